@@ -1,0 +1,46 @@
+#pragma once
+// Asynchronous HTTP. Requests are started from the frame loop and their
+// answers are delivered by Poll(), which the engine calls once per frame, so
+// a callback never runs inside Send() and always on the main thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct HttpRequest {
+  std::string method = "GET";  // GET, POST, PUT, DELETE
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::string> body;  // sent as is when present
+};
+
+struct HttpResponse {
+  long status = 0;       // 0 when no answer arrived at all
+  std::string body;      // raw bytes
+  std::string error;     // transport error text, empty on success
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+using HttpCallback = std::function<void(const HttpResponse&)>;
+
+class Http {
+ public:
+  virtual ~Http() = default;
+  // Starts a request; the callback runs from a later Poll().
+  virtual uint64_t Send(HttpRequest request, HttpCallback done) = 0;
+  // Delivers finished answers in the order they finished. Never blocks.
+  virtual void Poll() = 0;
+  virtual size_t InFlight() const = 0;
+  // Drops a request: its callback will not run.
+  virtual void Cancel(uint64_t id) = 0;
+};
+
+// libcurl multi backend (the only file that includes curl).
+std::unique_ptr<Http> MakeCurlHttp();
+
+}  // namespace platform
