@@ -1,0 +1,159 @@
+#pragma once
+// Routines: cooperative sequences written as C++20 coroutines and owned by a
+// component. A routine runs at once up to its first wait, is resumed by the
+// frame loop, and is never resumed again once its owner is destroyed or
+// deactivated, or once it is stopped.
+//
+//   Routine Blink() {
+//     co_await WaitSeconds{0.25f};
+//     co_await NextFrame{};
+//     co_await WaitUntil{[&] { return ready; }};
+//     co_await Other();          // runs Other() and waits for its end
+//   }
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class Component;
+class Scheduler;
+
+enum class WaitKind { None, Seconds, Frame, EndOfFrame, FixedTick, Until, Routine };
+
+struct RoutineState {
+  std::coroutine_handle<> handle;
+  Component* owner = nullptr;
+  Scheduler* scheduler = nullptr;
+  uint64_t seq = 0;
+  WaitKind wait = WaitKind::None;
+  double wakeTime = 0;
+  uint64_t wakeFrame = 0;
+  std::function<bool()> until;
+  std::vector<std::weak_ptr<RoutineState>> waiters;
+  uint64_t resumes = 0;
+  bool running = false;
+  bool done = false;
+  bool stopRequested = false;
+};
+
+// A weak handle to a started routine.
+class RoutineRef {
+ public:
+  RoutineRef() = default;
+  explicit RoutineRef(std::weak_ptr<RoutineState> s) : state_(std::move(s)) {}
+  bool Running() const {
+    auto s = state_.lock();
+    return s && !s->done;
+  }
+  explicit operator bool() const { return Running(); }
+  const std::weak_ptr<RoutineState>& State() const { return state_; }
+
+ private:
+  std::weak_ptr<RoutineState> state_;
+};
+
+struct WaitSeconds {
+  float seconds;
+};
+struct NextFrame {};
+struct EndOfFrame {};
+struct FixedTick {};
+struct WaitUntil {
+  std::function<bool()> predicate;
+};
+
+class Routine;
+
+namespace detail {
+struct WaitAwaiter {
+  std::shared_ptr<RoutineState> state;
+  bool ready;
+  bool await_ready() const noexcept { return ready; }
+  void await_suspend(std::coroutine_handle<>) const noexcept {}
+  void await_resume() const noexcept {}
+};
+struct RoutineAwaiter {
+  std::shared_ptr<RoutineState> waiter;
+  std::shared_ptr<RoutineState> target;
+  bool await_ready() const noexcept { return !target || target->done; }
+  void await_suspend(std::coroutine_handle<>) const noexcept;
+  void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+class Routine {
+ public:
+  struct promise_type {
+    std::shared_ptr<RoutineState> state = std::make_shared<RoutineState>();
+    Routine get_return_object() {
+      state->handle = std::coroutine_handle<promise_type>::from_promise(*this);
+      return Routine(state);
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+
+    detail::WaitAwaiter await_transform(WaitSeconds w);
+    detail::WaitAwaiter await_transform(NextFrame);
+    detail::WaitAwaiter await_transform(EndOfFrame);
+    detail::WaitAwaiter await_transform(FixedTick);
+    detail::WaitAwaiter await_transform(WaitUntil w);
+    detail::RoutineAwaiter await_transform(Routine child);
+    detail::RoutineAwaiter await_transform(RoutineRef started);
+  };
+
+  Routine() = default;
+  Routine(Routine&& o) noexcept : state_(std::move(o.state_)) {}
+  Routine& operator=(Routine&& o) noexcept;
+  Routine(const Routine&) = delete;
+  ~Routine();  // destroys a routine that was never started
+
+  // Hands the coroutine over to whoever starts it.
+  std::shared_ptr<RoutineState> Release() { return std::move(state_); }
+
+ private:
+  explicit Routine(std::shared_ptr<RoutineState> s) : state_(std::move(s)) {}
+  std::shared_ptr<RoutineState> state_;
+};
+
+// Keeps every live routine and resumes them in start order.
+class Scheduler {
+ public:
+  ~Scheduler();
+  RoutineRef Start(Component* owner, Routine r);
+  void Stop(const RoutineRef& r);
+  void StopOwnedBy(const Component* owner);
+
+  // Frame phases.
+  void BeginFrame(uint64_t frame, double now) { frame_ = frame; now_ = now; }
+  void RunFrameWaits();   // seconds, next frame, until
+  void RunEndOfFrame();
+  void RunFixedTick();
+
+  uint64_t Frame() const { return frame_; }
+  double Now() const { return now_; }
+  size_t Count() const { return routines_.size(); }
+  // Earliest wake time of a seconds wait, or a negative value when some
+  // routine must run next frame regardless of time.
+  double NextWake() const;
+
+  void Resume(const std::shared_ptr<RoutineState>& s);
+
+ private:
+  template <class Pred>
+  void RunWhere(Pred pred);
+  void Finish(const std::shared_ptr<RoutineState>& s);
+  void Compact();
+
+  std::vector<std::shared_ptr<RoutineState>> routines_;
+  uint64_t nextSeq_ = 1;
+  uint64_t frame_ = 0;
+  double now_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace platform
