@@ -522,7 +522,7 @@ void Engine::RunInvokes() {
   const size_t n = invokes_.size();
   for (size_t i = 0; i < n; ++i) {
     if (invokes_[i].cancelled) continue;
-    if (invokes_[i].minFrame > frame_ || invokes_[i].due > time_) continue;
+    if (invokes_[i].minFrame > frame_ || invokes_[i].due > time_ + 1e-7) continue;
     Component* c = invokes_[i].owner.get();
     std::string method = invokes_[i].method;
     if (!c) {
@@ -601,7 +601,7 @@ void Engine::Step(double dt) {
     }
   }
   for (size_t i = 0; i < delayedDestroys_.size(); ++i)
-    if (delayedDestroys_[i].due <= time_) {
+    if (delayedDestroys_[i].due <= time_ + 1e-7) {
       if (Object* o = delayedDestroys_[i].target.get()) Destroy(o);
       delayedDestroys_[i].target.reset();
     }

@@ -170,7 +170,7 @@ void Scheduler::RunFrameWaits() {
     if (s.wakeFrame > frame_) return false;
     switch (s.wait) {
       case WaitKind::Frame: return true;
-      case WaitKind::Seconds: return now_ >= s.wakeTime;
+      case WaitKind::Seconds: return now_ + 1e-7 >= s.wakeTime;  // tolerate clock rounding
       case WaitKind::Until:
         try {
           return !s.until || s.until();

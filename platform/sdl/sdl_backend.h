@@ -1,0 +1,46 @@
+#pragma once
+// The SDL presentation backend: a resizable window showing the canvas
+// scaled to fit, or an offscreen surface for screenshots.
+#include <memory>
+#include <string>
+
+#include "platform/draw.h"
+#include "platform/engine.h"
+#include "platform/ui_system.h"
+
+namespace platform::sdl {
+
+// Initialises SDL (video, fonts, images); headless uses the dummy driver.
+bool InitSdl(bool headless);
+void QuitSdl();
+
+// Paints offscreen at 1920 x 1080 with the software renderer.
+class OffscreenPresenter : public Presenter {
+ public:
+  void Present(const DrawList&) override {}
+  bool SaveScreenshot(const DrawList& list, const std::string& pngPath) override;
+};
+
+class Window : public Presenter {
+ public:
+  static std::unique_ptr<Window> Open(const std::string& title, int width, int height);
+  ~Window() override;
+  void Present(const DrawList& list) override;
+  bool SaveScreenshot(const DrawList& list, const std::string& pngPath) override;
+  // Moves pending SDL events into the queue; returns false on quit.
+  bool PumpEvents(InputQueue& queue, Engine& engine);
+  bool presentedOnce() const { return presented_; }
+
+ private:
+  Window() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  bool presented_ = false;
+};
+
+// Runs frames until the engine asks to quit or the window closes. The loop
+// waits for events or the next due wake-up, caps the frame rate, and slows
+// down while nothing on screen changes.
+void RunWindowLoop(Engine& engine, UISystem& ui, Window& window);
+
+}  // namespace platform::sdl

@@ -1,0 +1,123 @@
+#include "platform/ui_system.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+struct CanvasRoot {
+  const Object* object;
+  int order;
+};
+
+std::vector<CanvasRoot> Canvases(const Engine& e) {
+  std::vector<CanvasRoot> out;
+  for (size_t i = 0; i < e.loadedSceneCount(); ++i) {
+    Scene* s = e.sceneAt(i);
+    for (size_t r = 0; r < s->rootCount(); ++r) {
+      Object* o = s->root(r);
+      if (!o->activeSelf() || o->destroyed()) continue;
+      if (auto* c = o->GetComponent<Canvas>()) out.push_back({o, c->sortOrder});
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.order < b.order; });
+  return out;
+}
+
+void HitTree(const Object& o, Vec2 p, Object*& best) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  if (auto* rt = RectTransform::Of(o)) {
+    for (auto& c : o.components()) {
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (g && g->enabled() && !g->destroyed() && g->raycastTarget && rt->CanvasRect().Contains(p))
+        best = const_cast<Object*>(&o);
+    }
+  }
+  for (size_t i = 0; i < o.childCount(); ++i) HitTree(*o.child(i), p, best);
+}
+}  // namespace
+
+Object* UISystem::HitTest(Vec2 p) const {
+  Object* best = nullptr;
+  for (auto& c : Canvases(engine_)) HitTree(*c.object, p, best);
+  return best;
+}
+
+void UISystem::PaintTree(const Object& o, DrawList& out, Object* pressed) const {
+  if (!o.activeSelf() || o.destroyed()) return;
+  Color tint{1, 1, 1, 1};
+  if (auto* b = o.GetComponentInParent<Button>()) {
+    if (!b->interactable) tint = {0.7f, 0.7f, 0.7f, 1};
+    else if (&b->object() == pressed) tint = {0.85f, 0.85f, 0.85f, 1};
+  }
+  if (auto* rt = RectTransform::Of(o)) {
+    Rect r = rt->CanvasRect();
+    for (auto& c : o.components()) {
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (g && g->enabled() && !g->destroyed()) g->Paint(out, r, tint);
+    }
+  }
+  for (size_t i = 0; i < o.childCount(); ++i) PaintTree(*o.child(i), out, pressed);
+}
+
+void UISystem::Paint(DrawList& out) const {
+  Object* pressed = pressed_ ? &pressed_->object() : nullptr;
+  for (auto& c : Canvases(engine_)) PaintTree(*c.object, out, pressed);
+}
+
+bool UISystem::KeyPressedThisFrame(const std::string& key) const {
+  return std::find(keysThisFrame_.begin(), keysThisFrame_.end(), key) != keysThisFrame_.end();
+}
+
+void UISystem::Input() {
+  pressedThisFrame_ = false;
+  keysThisFrame_.clear();
+  for (auto& ev : input_.Take()) {
+    switch (ev.kind) {
+      case InputEvent::Kind::PointerMove: pointer_ = ev.position; break;
+      case InputEvent::Kind::PointerDown: {
+        pointer_ = ev.position;
+        pressedThisFrame_ = true;
+        pressed_.reset();
+        if (!clicksEnabled_) break;
+        Object* hit = HitTest(ev.position);
+        if (auto* field = hit ? hit->GetComponentInParent<InputField>() : nullptr) {
+          if (focused_ && focused_.get() != field) focused_->Focus(false);
+          field->Focus(true);
+          focused_ = MakeRef(field);
+        } else if (focused_) {
+          focused_->Focus(false);
+          focused_.reset();
+        }
+        if (auto* b = hit ? hit->GetComponentInParent<Button>() : nullptr)
+          if (b->interactable && b->enabled()) pressed_ = MakeRef(b);
+        break;
+      }
+      case InputEvent::Kind::PointerUp: {
+        pointer_ = ev.position;
+        Button* down = pressed_.get();
+        pressed_.reset();
+        if (!down || !clicksEnabled_) break;
+        Object* hit = HitTest(ev.position);
+        Button* up = hit ? hit->GetComponentInParent<Button>() : nullptr;
+        if (up == down && down->interactable && down->enabled() && down->object().activeInHierarchy()) down->Click();
+        break;
+      }
+      case InputEvent::Kind::Text:
+        if (focused_) focused_->TypeText(ev.text);
+        break;
+      case InputEvent::Kind::KeyDown:
+        keysThisFrame_.push_back(ev.text);
+        if (focused_ && ev.text == "Backspace") focused_->Backspace();
+        break;
+    }
+  }
+}
+
+void UISystem::Draw() {
+  frame_.cmds.clear();
+  Paint(frame_);
+  if (presenter_) presenter_->Present(frame_);
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// Pointer routing to buttons and input fields, and painting of every
+// canvas into the frame's draw list.
+#include <functional>
+#include <string>
+
+#include "platform/draw.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/ui.h"
+
+namespace platform {
+
+class UISystem : public System {
+ public:
+  explicit UISystem(Engine& e) : engine_(e) {}
+  InputQueue& input() { return input_; }
+  const DrawList& lastFrame() const { return frame_; }
+  void SetPresenter(Presenter* p) { presenter_ = p; }
+  // While false, presses do not act as clicks (during screen loads).
+  void SetTouchAsPointerClicks(bool on) { clicksEnabled_ = on; }
+  bool touchAsPointerClicks() const { return clicksEnabled_; }
+  bool pointerPressedThisFrame() const { return pressedThisFrame_; }
+  bool KeyPressedThisFrame(const std::string& key) const;
+  Vec2 pointerPosition() const { return pointer_; }
+
+  // The topmost raycast target under a canvas point, or null.
+  Object* HitTest(Vec2 p) const;
+  // Builds the draw list of the current state (also done every frame).
+  void Paint(DrawList& out) const;
+
+  void Input() override;
+  void Draw() override;
+
+ private:
+  void PaintTree(const Object& o, DrawList& out, Object* pressed) const;
+  Engine& engine_;
+  InputQueue input_;
+  DrawList frame_;
+  Presenter* presenter_ = nullptr;
+  Ref<Button> pressed_;
+  Ref<InputField> focused_;
+  Vec2 pointer_{};
+  bool clicksEnabled_ = true;
+  bool pressedThisFrame_ = false;
+  std::vector<std::string> keysThisFrame_;
+};
+
+}  // namespace platform
