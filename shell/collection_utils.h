@@ -220,9 +220,15 @@ class RandomKeySequence {
       return *this;
     }
     void operator++(int) { ++pos_; }
-    friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.pos_ >= it.count_; }
+    // Every finished iterator equals end().
+    friend bool operator==(const iterator& a, const iterator& b) {
+      if (a.Done() || b.Done()) return a.Done() == b.Done();
+      return a.keys_ == b.keys_ && a.pos_ == b.pos_;
+    }
 
    private:
+    bool Done() const { return pos_ >= count_; }
+
     std::shared_ptr<const std::vector<Key>> keys_;
     std::size_t count_ = 0;
     std::size_t pos_ = 0;
@@ -238,7 +244,7 @@ class RandomKeySequence {
     CollectionUtils::Shuffle(*keys);
     return iterator(std::move(keys), count);
   }
-  std::default_sentinel_t end() const { return {}; }
+  iterator end() const { return {}; }
 
  private:
   const Map* map_;
