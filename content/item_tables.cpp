@@ -23,7 +23,8 @@ void ItemTables::StoreLoadedItems(const nlohmann::json& items, const ItemMediaSo
     if (itemsByID_.contains(id) || collectedIds.contains(id)) continue;
     std::shared_ptr<Item> item = ItemDecoder::ExtractThisItem(object, media);
     // A plain Item means the kind text named none of the twelve kinds.
-    if (typeid(*item) == typeid(Item)) continue;
+    const Item& decoded = *item;
+    if (typeid(decoded) == typeid(Item)) continue;
     collectedIds.insert(item->ID);
     collected.push_back(std::move(item));
   }

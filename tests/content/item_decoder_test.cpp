@@ -360,6 +360,7 @@ TEST(ItemDecoderTest, EmptyMediaNamesAreNotLookedUp) {
 }
 
 TEST(ItemDecoderTest, UnknownKindReadsNoMedia) {
+  LogCapture log;
   FakeMedia media;
   ItemDecoder::ExtractThisItem(json::parse(R"({"itemType": "Banana", "audioFile": "cat", "image": "cat"})"), &media);
   EXPECT_TRUE(media.audioAsked.empty());
