@@ -421,14 +421,25 @@ void Engine::ActivateScene(AsyncOp& op) {
 }
 
 std::shared_ptr<AsyncOp> Engine::UnloadSceneAsync(const std::string& name) {
+  // The first loaded scene of that name that is not already going.
+  Scene* going = nullptr;
+  for (auto& s : scenes_) {
+    if (s->name_ != name) continue;
+    if (!s->unloading_) return UnloadSceneAsync(s.get());
+    if (!going) going = s.get();
+  }
+  return going ? UnloadSceneAsync(going) : nullptr;
+}
+
+std::shared_ptr<AsyncOp> Engine::UnloadSceneAsync(Scene* s) {
+  if (!s || !s->loaded_) return nullptr;
   for (auto& op : ops_)
-    if (op->kind_ == AsyncOp::Kind::Unload && op->scene_ == name && !op->done_) return op;
-  Scene* s = sceneByName(name);
-  if (!s) return nullptr;
+    if (op->kind_ == AsyncOp::Kind::Unload && op->target_ == s && !op->done_) return op;
   s->unloading_ = true;
   auto op = std::make_shared<AsyncOp>();
   op->kind_ = AsyncOp::Kind::Unload;
-  op->scene_ = name;
+  op->scene_ = s->name_;
+  op->target_ = s;
   ops_.push_back(op);
   return op;
 }
@@ -471,7 +482,9 @@ void Engine::ProgressSceneOps() {
         }
         break;
       case AsyncOp::Kind::Unload: {
-        Scene* s = sceneByName(op->scene_);
+        Scene* s = nullptr;
+        for (auto& owned : scenes_)
+          if (owned.get() == op->target_) s = owned.get();
         if (s) {
           while (!s->roots_.empty()) Destroy(s->roots_.back().get());
           s->loaded_ = false;

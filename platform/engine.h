@@ -91,6 +91,7 @@ class Engine {
   // Tolerates a scene that is already unloading (returns its operation) and
   // a scene that is not loaded (returns null).
   std::shared_ptr<AsyncOp> UnloadSceneAsync(const std::string& name);
+  std::shared_ptr<AsyncOp> UnloadSceneAsync(Scene* scene);
   std::shared_ptr<AsyncOp> ReleaseUnusedAssetsAsync();
   size_t loadedSceneCount() const { return scenes_.size(); }
   Scene* sceneAt(size_t i) const { return scenes_[i].get(); }

@@ -51,6 +51,7 @@ class AsyncOp {
   friend class Engine;
   enum class Kind { Load, Unload, Release } kind_ = Kind::Load;
   std::string scene_;
+  class Scene* target_ = nullptr;  // the scene an unload takes away
   float progress_ = 0;
   bool done_ = false;
   bool allowActivation_ = true;

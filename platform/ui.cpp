@@ -126,6 +126,41 @@ void Text::Paint(DrawList& out, const Rect& r, Color tint) const {
   out.cmds.push_back(std::move(c));
 }
 
+void VectorIcon::Paint(DrawList& out, const Rect& r, Color tint) const {
+  Color fill;
+  std::string mark;
+  if (glyph == "INFO") {
+    fill = Color::Rgb(60, 130, 220);
+    mark = "i";
+  } else if (glyph == "ERROR") {
+    fill = Color::Rgb(220, 70, 60);
+    mark = "!";
+  } else if (glyph == "WARNING") {
+    fill = Color::Rgb(245, 170, 30);
+    mark = "!";
+  } else {
+    return;
+  }
+  float side = std::min(r.w, r.h);
+  Rect circle{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side};
+  DrawCmd c;
+  c.kind = DrawCmd::Kind::Rect;
+  c.dst = circle;
+  c.color = Tinted(fill, tint);
+  c.radius = side / 2;
+  c.object = object().name();
+  out.cmds.push_back(c);
+  DrawCmd t;
+  t.kind = DrawCmd::Kind::Text;
+  t.dst = circle;
+  t.color = Tinted(Color{1, 1, 1, 1}, tint);
+  t.text = mark;
+  t.fontSize = side * 0.7f;
+  t.font = "Fonts/Andika/AndikaNewBasicBold";
+  t.object = object().name();
+  out.cmds.push_back(std::move(t));
+}
+
 void Button::Click() {
   auto listeners = listeners_;  // a listener may change the list
   for (auto& fn : listeners) fn();

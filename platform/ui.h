@@ -83,6 +83,15 @@ class Text : public ComponentOf<Text, Graphic> {
   void Paint(DrawList& out, const Rect& r, Color tint) const override;
 };
 
+// A glyph from the built-in icon set, drawn from shapes: "INFO", "ERROR",
+// "WARNING". An unknown name draws nothing.
+class VectorIcon : public ComponentOf<VectorIcon, Graphic> {
+ public:
+  VectorIcon() { raycastTarget = false; }
+  std::string glyph = "INFO";
+  void Paint(DrawList& out, const Rect& r, Color tint) const override;
+};
+
 class Button : public ComponentOf<Button> {
  public:
   bool interactable = true;

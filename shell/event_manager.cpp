@@ -7,7 +7,7 @@
 namespace Marblemoor {
 
 void EventManager::Init() {
-  if (!eventDictionary) eventDictionary = std::make_unique<std::map<std::string, Event>>();
+  if (!eventDictionary) eventDictionary.emplace();
 }
 
 EventManager* EventManager::instance() {

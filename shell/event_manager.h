@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct EventListener {
 class EventManager : public platform::ComponentOf<EventManager> {
  public:
   using Event = std::vector<EventListener>;
-  std::unique_ptr<std::map<std::string, Event>> eventDictionary;
+  std::optional<std::map<std::string, Event>> eventDictionary;
 
   static EventManager* instance();
   static void StartListening(const std::string& eventName, EventListener listener);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_painter.h"
 #include "platform/ui.h"
@@ -29,6 +30,7 @@ bool InitSdl(bool headless) {
     return false;
   }
   IMG_Init(IMG_INIT_PNG);
+  if (!headless) Device::SetUrlOpener([](const std::string& url) { SDL_OpenURL(url.c_str()); });
   return true;
 }
 

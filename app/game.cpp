@@ -1,0 +1,91 @@
+#include "app/game.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/device.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "shell/base_scene.h"
+#include "shell/shell_hooks.h"
+#include "shell/ui_controller.h"
+
+namespace Marblemoor {
+
+using namespace platform;
+
+namespace {
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string ConfigDocument(const char* name) {
+  std::string path = std::string(MM_SOURCE_DIR) + "/app/config/" + name;
+  auto text = ReadFile(path);
+  if (!text) Log::Error("Configuration document missing: " + path);
+  return text.value_or("");
+}
+}  // namespace
+
+void SetUpResources() {
+  std::vector<std::string> roots;
+  if (const char* extra = std::getenv("MM_ASSETS"); extra && *extra) roots.push_back(extra);
+  roots.push_back(std::string(MM_BINARY_DIR) + "/assets");
+  roots.push_back(std::string(MM_SOURCE_DIR) + "/assets");
+  Resources::SetRoots(roots);
+  const std::string andika = "/usr/share/fonts/truetype/andika/";
+  Resources::Alias("Fonts/Andika/AndikaNewBasicRegular", andika + "Andika-Regular.ttf");
+  Resources::Alias("Fonts/Andika/AndikaNewBasicBold", andika + "Andika-Bold.ttf");
+}
+
+Game::Game(GameSettings settings) : settings_(std::move(settings)) {
+  if (settings_.dataDir.empty()) settings_.dataDir = Device::DefaultDataFolder();
+  EngineOptions options;
+  options.dataDir = settings_.dataDir;
+  options.memoryPrefs = settings_.memoryPrefs;
+  options.seed = settings_.seed;
+  engine_ = std::make_unique<Engine>(options);
+  engine_->SetHttp(MakeCurlHttp());
+  ui_ = engine_->AddSystem(std::make_unique<UISystem>(*engine_));
+}
+
+Game::~Game() {
+  engine_.reset();
+  Lumora::UI::ShellHooks::Reset();
+}
+
+bool Game::Boot() {
+  SetUpResources();
+  Lumora::UI::UIController::ResetRunState();
+  Lumora::UI::BaseSceneSettings base;
+  base.developmentConfig = ConfigDocument("development.json");
+  base.releaseConfig = ConfigDocument("release.json");
+  bool ok = true;
+  if (settings_.configFile) {
+    auto text = ReadFile(*settings_.configFile);
+    if (!text) {
+      Log::Error("Configuration file cannot be read: " + *settings_.configFile);
+      ok = false;
+    } else {
+      base.developmentConfig = base.releaseConfig = *text;
+    }
+  }
+  if (settings_.api) base.configOverrides["api"] = *settings_.api;
+  if (settings_.crashReporter) {
+    auto reporter = settings_.crashReporter;
+    base.makeCrashClient = [reporter] { return reporter; };
+  }
+  Engine& e = *engine_;
+  e.RegisterScene("UI", [base](Scene& s) { Lumora::UI::BuildBaseScene(s, base); });
+  e.RegisterScene("Landing", [](Scene& s) { Lumora::UI::BuildLandingScreen(s); });
+  e.LoadSceneNow("UI");
+  return ok;
+}
+
+}  // namespace Marblemoor

@@ -1,0 +1,95 @@
+// marblemoor: plays the game in a window, or headless on the virtual clock.
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/game.h"
+#include "app/scenario.h"
+#include "platform/log.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+void Usage() {
+  std::cout << "usage: marblemoor [--headless] [--scenario FILE] [--frames N] [--data-dir DIR]\n"
+               "                  [--config FILE] [--api URL] [--seed N]\n"
+               "  no flags        play in a window\n"
+               "  --headless      run without a window on the virtual clock\n"
+               "  --scenario FILE run a scenario headless; exit 1 on the first failed expectation\n"
+               "  --frames N      headless: stop after N frames\n"
+               "  --data-dir DIR  keep preferences and usage events in DIR\n"
+               "  --config FILE   use this configuration document\n"
+               "  --api URL       use this backend service root\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Marblemoor::GameSettings settings;
+  std::string scenario;
+  long frames = -1;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&](const char* flag) -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "marblemoor: " << flag << " needs a value\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    try {
+      if (a == "--headless") settings.headless = true;
+      else if (a == "--scenario") scenario = next("--scenario");
+      else if (a == "--frames") frames = std::stol(next("--frames"));
+      else if (a == "--data-dir") settings.dataDir = next("--data-dir");
+      else if (a == "--config") settings.configFile = next("--config");
+      else if (a == "--api") settings.api = next("--api");
+      else if (a == "--seed") settings.seed = std::stoull(next("--seed"));
+      else if (a == "--help" || a == "-h") {
+        Usage();
+        return 0;
+      } else {
+        std::cerr << "marblemoor: unknown option " << a << "\n";
+        Usage();
+        return 2;
+      }
+    } catch (const std::exception&) {
+      std::cerr << "marblemoor: " << a << " needs a number\n";
+      return 2;
+    }
+  }
+  if (!scenario.empty()) settings.headless = true;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  if (!platform::sdl::InitSdl(settings.headless)) return 1;
+  int rc = 0;
+  {
+    Marblemoor::Game game(settings);
+    game.Boot();
+    if (settings.headless) {
+      platform::sdl::OffscreenPresenter offscreen;
+      game.SetPresenter(&offscreen);
+      if (!scenario.empty()) {
+        rc = Marblemoor::ScenarioRunner(game, offscreen).Run(scenario);
+      } else {
+        for (long f = 0; (frames < 0 || f < frames) && !g_stop && !game.engine().quitRequested(); ++f)
+          game.engine().Step(1.0 / 60);
+      }
+    } else {
+      auto window = platform::sdl::Window::Open("Marblemoor", 1280, 720);
+      if (!window) {
+        rc = 1;
+      } else {
+        game.SetPresenter(window.get());
+        platform::sdl::RunWindowLoop(game.engine(), game.ui(), *window);
+      }
+    }
+  }
+  platform::sdl::QuitSdl();
+  return rc;
+}

@@ -1,0 +1,189 @@
+#include "app/scenario.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "shell/dialog_overlay.h"
+
+namespace Marblemoor {
+
+using namespace platform;
+
+namespace {
+constexpr double kExpectTimeout = 10.0;
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+std::pair<std::string, std::string> SplitFirst(const std::string& s) {
+  size_t sp = s.find_first_of(" \t");
+  if (sp == std::string::npos) return {s, ""};
+  return {s.substr(0, sp), Trim(s.substr(sp + 1))};
+}
+
+Text* TextOf(Object* o) { return o ? o->GetComponentInChildren<Text>() : nullptr; }
+
+bool Within(const Object* o, const Object* root) {
+  for (; o; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+}  // namespace
+
+bool ScenarioRunner::Fail(const std::string& why) {
+  failure_ = why;
+  return false;
+}
+
+bool ScenarioRunner::Poll(const std::function<bool()>& ok) {
+  double end = game_.engine().time() + kExpectTimeout;
+  while (!ok()) {
+    if (game_.engine().time() >= end) return false;
+    Frame();
+  }
+  return true;
+}
+
+bool ScenarioRunner::Press(const std::string& name) {
+  Object* target = nullptr;
+  if (!Poll([&] { return (target = game_.engine().FindByName(name)) && target->activeInHierarchy(); }))
+    return Fail("press " + name + ": no active object of that name");
+  auto* rt = RectTransform::Of(*target);
+  if (!rt) return Fail("press " + name + ": the object has no place on screen");
+  Vec2 at = rt->CanvasRect().Center();
+  Object* hit = game_.ui().HitTest(at);
+  if (!Within(hit, target))
+    return Fail("press " + name + ": covered by " + (hit ? "\"" + hit->name() + "\"" : std::string("nothing that takes presses")));
+  game_.ui().input().Push({InputEvent::Kind::PointerDown, at, {}});
+  Frame();
+  game_.ui().input().Push({InputEvent::Kind::PointerUp, at, {}});
+  Frame();
+  return true;
+}
+
+bool ScenarioRunner::Drag(const std::string& from, const std::string& onto) {
+  Object* a = game_.engine().FindByName(from);
+  Object* b = game_.engine().FindByName(onto);
+  if (!a || !b) return Fail("drag " + from + " " + onto + ": object not found");
+  auto* ra = RectTransform::Of(*a);
+  auto* rb = RectTransform::Of(*b);
+  if (!ra || !rb) return Fail("drag " + from + " " + onto + ": the objects have no place on screen");
+  Vec2 p = ra->CanvasRect().Center(), q = rb->CanvasRect().Center();
+  auto& in = game_.ui().input();
+  in.Push({InputEvent::Kind::PointerDown, p, {}});
+  Frame();
+  for (int i = 1; i <= 10; ++i) {
+    in.Push({InputEvent::Kind::PointerMove, p + (q - p) * (i / 10.f), {}});
+    Frame();
+  }
+  in.Push({InputEvent::Kind::PointerUp, q, {}});
+  Frame();
+  return true;
+}
+
+bool ScenarioRunner::Execute(const std::string& command, const std::string& rest) {
+  Engine& e = game_.engine();
+  if (command == "wait") {
+    e.Advance(std::stod(rest));
+    return true;
+  }
+  if (command == "frames") {
+    for (int i = std::stoi(rest); i > 0; --i) Frame();
+    return true;
+  }
+  if (command == "press") return Press(rest);
+  if (command == "type") {
+    auto [name, text] = SplitFirst(rest);
+    if (!Press(name)) return false;
+    auto* field = e.FindByName(name)->GetComponentInChildren<InputField>();
+    if (!field) return Fail("type " + name + ": not a text field");
+    game_.ui().input().Push({InputEvent::Kind::Text, {}, text});
+    Frame();
+    return true;
+  }
+  if (command == "drag") {
+    auto [a, b] = SplitFirst(rest);
+    return Drag(a, b);
+  }
+  if (command == "expect-scene") {
+    if (Poll([&] {
+          Scene* s = e.sceneByName(rest);
+          return s && !s->isUnloading();
+        }))
+      return true;
+    std::string loaded;
+    for (auto& n : e.LoadedSceneNames()) loaded += " " + n;
+    return Fail("expected scene " + rest + " to be loaded; loaded:" + loaded);
+  }
+  if (command == "expect-text") {
+    auto [name, text] = SplitFirst(rest);
+    std::string seen = "(no such object)";
+    if (Poll([&] {
+          Text* t = TextOf(e.FindByName(name));
+          if (t) seen = "\"" + t->text + "\"";
+          return t && t->text == text;
+        }))
+      return true;
+    return Fail("expected " + name + " to read \"" + text + "\", it reads " + seen);
+  }
+  if (command == "expect-dialog") {
+    if (Poll([&] {
+          auto* d = Lumora::UI::DialogOverlay::getInstance();
+          return d && d->isShowing() && d->titleText && d->titleText->text == rest;
+        }))
+      return true;
+    return Fail("expected the dialog \"" + rest + "\"");
+  }
+  if (command == "expect-log") {
+    if (Poll([&] { return Log::Contains(rest); })) return true;
+    return Fail("expected a log line containing \"" + rest + "\"");
+  }
+  if (command == "screenshot") {
+    std::filesystem::path out(rest);
+    if (out.is_relative()) out = std::filesystem::current_path() / out;
+    DrawList frame;
+    game_.ui().Paint(frame);
+    if (!presenter_.SaveScreenshot(frame, out.string())) return Fail("screenshot " + rest + " could not be written");
+    std::cout << "screenshot written: " << out.string() << std::endl;
+    return true;
+  }
+  return Fail("unknown command \"" + command + "\"");
+}
+
+int ScenarioRunner::Run(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "scenario " << path << ": cannot be read" << std::endl;
+    return 1;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    line = Trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    auto [command, rest] = SplitFirst(line);
+    bool ok;
+    try {
+      ok = Execute(command, rest);
+    } catch (const std::exception& ex) {
+      ok = Fail(command + ": bad argument \"" + rest + "\"");
+    }
+    if (!ok) {
+      std::cerr << "scenario " << path << ":" << number << ": " << failure_ << std::endl;
+      return 1;
+    }
+  }
+  std::cout << "scenario " << path << ": all " << number << " lines passed" << std::endl;
+  return 0;
+}
+
+}  // namespace Marblemoor

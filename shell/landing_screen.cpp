@@ -1,0 +1,72 @@
+// The landing screen: the first thing a child sees.
+#include "platform/device.h"
+#include "platform/ui.h"
+#include "shell/base_scene.h"
+#include "shell/page_visit.h"
+#include "shell/ui_route_controller.h"
+#include "shell/widgets.h"
+
+namespace Lumora::UI {
+
+using namespace platform;
+
+namespace {
+void Route(const char* name) {
+  if (auto* routes = UIRouteController::getInstance()) routes->InvokeRoute(name);
+}
+
+void AddMarble(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, float size, Color c) {
+  Object* m = MakeBox(parent, name, anchor, pos, {size, size});
+  auto* p = AddPanel(m, c, size / 2);
+  p->outlineWidth = size * 0.08f;
+  p->outline = Palette::White;
+  p->raycastTarget = false;
+  // A shine spot makes it read as a glass marble.
+  AddPanel(MakeBox(m, name + "Shine", {0.32f, 0.68f}, {0, 0}, {size * 0.26f, size * 0.26f}),
+           Palette::White.WithAlpha(0.85f), size * 0.13f)
+      ->raycastTarget = false;
+}
+}  // namespace
+
+void BuildLandingScreen(Scene& scene) {
+  Object* canvas = MakeCanvas(scene, "LandingCanvas", 0);
+  canvas->SetTag("UIScreen");
+  auto* visit = canvas->AddComponent<PageVisit>();
+  visit->prefs.displayBar = false;
+
+  Object* bg = MakeFill(canvas, "background");
+  AddPanel(bg, Palette::Sky)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "sun", {1, 1}, {-230, -190}, {260, 260}), Palette::Sun, 130)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "cloudA", {0.16f, 0.85f}, {0, 0}, {330, 110}), Palette::White, 55)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "cloudB", {0.22f, 0.88f}, {0, 30}, {200, 120}), Palette::White, 60)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "cloudC", {0.72f, 0.78f}, {0, 0}, {280, 90}), Palette::White, 45)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "hillBack", {0.8f, 0}, {0, -300}, {1500, 820}), Palette::Hill, 410)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "hillFront", {0.2f, 0}, {0, -380}, {1700, 860}), Palette::Grass, 430)->raycastTarget = false;
+
+  Object* banner = MakeBox(canvas, "titleBanner", {0.5f, 1}, {0, -230}, {1180, 250});
+  auto* bannerPanel = AddPanel(banner, Palette::Cream, 125);
+  bannerPanel->outlineWidth = 12;
+  bannerPanel->outline = Palette::Orange;
+  bannerPanel->raycastTarget = false;
+  AddText(MakeFill(banner, "titleText"), "Marblemoor", 170, Palette::Berry);
+  AddMarble(canvas, "marbleLeft", {0.5f, 1}, {-700, -230}, 130, Palette::Blue);
+  AddMarble(canvas, "marbleRight", {0.5f, 1}, {700, -230}, 130, Palette::Sun);
+  AddMarble(canvas, "marbleSmall", {0.5f, 1}, {640, -360}, 70, Palette::Berry);
+
+  Button* play = MakeButton(canvas, "playButton", "PLAY", {0.5f, 0.5f}, {0, -90}, {520, 260}, Palette::Orange, 120);
+  play->AddListener([] { Route("CheckForSavedClassCodes"); });
+
+  Button* grownUps = MakeButton(canvas, "teacherLoginButton", "Grown-ups", {1, 0}, {-200, 150}, {320, 110},
+                                Palette::Blue, 44);
+  grownUps->AddListener([] { Route("GoTo_Login"); });
+
+  Button* privacy = MakeButton(canvas, "privacyButton", "Privacy", {0, 0}, {170, 70}, {260, 80}, Palette::Hill, 36);
+  privacy->AddListener([] { Route("WebLaunch_PrivayLink"); });
+  Button* terms = MakeButton(canvas, "termsButton", "Terms", {0, 0}, {450, 70}, {260, 80}, Palette::Hill, 36);
+  terms->AddListener([] { Route("WebLaunch_TermsLink"); });
+
+  Object* version = MakeBox(canvas, "versionText", {1, 0}, {-130, 40}, {240, 50});
+  AddText(version, "v" + Device::AppVersion(), 34, Palette::White, TextAlign::Right);
+}
+
+}  // namespace Lumora::UI
