@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/log.h"
@@ -32,6 +34,16 @@ struct MatchDataDeleter {
 struct CompileContextDeleter {
   void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
 };
+struct MatchContextDeleter {
+  void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+
+// The longest address mail transport accepts. Longer texts are refused
+// before matching: the nested label repetitions make failing matches on long
+// texts take seconds, which would freeze the frame loop.
+constexpr std::size_t kMaxEmailBytes = 254;
+// A backstop on backtracking; every real address matches far below it.
+constexpr uint32_t kMatchLimit = 100000;
 
 std::unique_ptr<pcre2_code, CodeDeleter> CompileEmailPattern() {
   std::unique_ptr<pcre2_compile_context, CompileContextDeleter> context(pcre2_compile_context_create(nullptr));
@@ -48,6 +60,9 @@ std::unique_ptr<pcre2_code, CodeDeleter> CompileEmailPattern() {
     platform::Log::Error("RegexUtils: e-mail pattern does not compile at " + std::to_string(offset) + ": " +
                          reinterpret_cast<const char*>(message));
   }
+  // Machine-code matching where the library offers it; the interpreter
+  // gives the same answers otherwise.
+  if (code != nullptr) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   return std::unique_ptr<pcre2_code, CodeDeleter>(code);
 }
 
@@ -56,17 +71,28 @@ const pcre2_code* EmailPattern() {
   return code.get();
 }
 
+pcre2_match_context* EmailMatchContext() {
+  static const std::unique_ptr<pcre2_match_context, MatchContextDeleter> context = [] {
+    std::unique_ptr<pcre2_match_context, MatchContextDeleter> made(pcre2_match_context_create(nullptr));
+    if (made) pcre2_set_match_limit(made.get(), kMatchLimit);
+    return made;
+  }();
+  return context.get();
+}
+
 }  // namespace
 
 bool RegexUtils::isValidEmail(std::string_view text) {
+  const std::size_t addressBytes = text.size() - (!text.empty() && text.back() == '\n' ? 1 : 0);
+  if (addressBytes > kMaxEmailBytes) return false;
   const pcre2_code* code = EmailPattern();
   if (code == nullptr) return false;
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(pcre2_match_data_create_from_pattern(code, nullptr));
   if (!match) return false;
-  // Invalid UTF-8 makes pcre2_match return a negative error code, which
-  // counts as no match like any other failure.
+  // Invalid UTF-8 or reaching the match limit makes pcre2_match return a
+  // negative error code, which counts as no match like any other failure.
   const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match.get(),
-                             nullptr);
+                             EmailMatchContext());
   return rc > 0;
 }
 

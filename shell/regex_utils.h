@@ -13,7 +13,8 @@ class RegexUtils {
   // True when the whole text is one e-mail address under kEmailPattern: a
   // quoted or dotted local part, "@", and a bracketed dotted quad or a dotted
   // host name whose last label has 2 to 24 characters. A single trailing
-  // line feed is tolerated. Text that is not valid UTF-8 is rejected.
+  // line feed is tolerated. Text that is not valid UTF-8, or longer than
+  // 254 bytes (the longest deliverable address), is rejected.
   static bool isValidEmail(std::string_view text);
 
   // Only the ASCII letters and digits of the text, in their order.

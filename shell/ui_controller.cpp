@@ -49,6 +49,11 @@ void UIController::Start() {
     if (auto* routes = UIRouteController::getInstance()) routes->RequestRoute("GoTo_Landing");
 }
 
+void UIController::Update() {
+  // The device's back key (Android's, or SDL's AC_Back on a desktop).
+  if (auto* ui = engine().GetSystem<UISystem>(); ui && ui->KeyPressedThisFrame("Back")) AndroidBackBackButton();
+}
+
 void UIController::ShowLoadingScreen(const std::string& text) {
   if (loadingText) loadingText->text = text;
   if (loadingScreen) loadingScreen->SetActive(true);

@@ -42,6 +42,7 @@ class UIController : public ClassSingleton<UIController> {
  protected:
   void Awake() override;
   void Start() override;
+  void Update() override;
 
  private:
   platform::Routine LoadScreen(std::string name);
