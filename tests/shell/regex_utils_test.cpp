@@ -99,6 +99,22 @@ TEST(RegexUtilsTest, EmailVerdicts) {
   }
 }
 
+// Addresses longer than mail transport carries are refused outright; this
+// also keeps texts that make the pattern backtrack heavily short.
+TEST(RegexUtilsTest, EmailLengthLimit) {
+  const std::string domain = "@" + std::string(60, 'd') + "." + std::string(60, 'e') + ".org";  // 126 bytes
+  const std::string at254 = std::string(128, 'a') + domain;
+  ASSERT_EQ(at254.size(), 254u);
+  EXPECT_TRUE(RegexUtils::isValidEmail(at254));
+  EXPECT_TRUE(RegexUtils::isValidEmail(at254 + "\n"));
+  EXPECT_FALSE(RegexUtils::isValidEmail("a" + at254));
+  EXPECT_FALSE(RegexUtils::isValidEmail("a" + at254 + "\n"));
+  // Long texts of the shape that backtracks most are rejected too.
+  EXPECT_FALSE(RegexUtils::isValidEmail("a@" + std::string(3000, 'b') + "." + std::string(3000, 'c') + "!"));
+  EXPECT_FALSE(RegexUtils::isValidEmail("a@" + std::string(83, 'b') + "." + std::string(83, 'c') + "." +
+                                        std::string(83, 'd') + "!"));
+}
+
 TEST(RegexUtilsTest, EmailTextMayHoldANulByteOnlyAsARejection) {
   const std::string text("a@b.co\0x", 8);
   EXPECT_FALSE(RegexUtils::isValidEmail(text));
