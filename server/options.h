@@ -1,0 +1,36 @@
+#pragma once
+// Command line of marblemoor-service.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct ServiceOptions {
+  std::string host = "127.0.0.1";
+  int port = 8080;                    // 0 picks a free port
+  std::filesystem::path dataDir;      // holds the database
+  std::filesystem::path contentDir;   // holds audio/ and sprites/
+  int latencyMs = 0;                  // added to every answer
+  int maxThreads = 512;               // worker threads, one per open connection
+};
+
+struct ParsedOptions {
+  std::optional<ServiceOptions> options;  // empty on error or --help
+  std::string error;                      // set on a bad command line
+  bool help = false;
+};
+
+// Reads the arguments after the program name. Defaults for the data and
+// content folders come from the environment and the build.
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+// $XDG_DATA_HOME/marblemoor-service, else ~/.local/share/marblemoor-service;
+// empty when neither variable is set.
+std::filesystem::path DefaultDataDir();
+std::filesystem::path DefaultContentDir();
+
+}  // namespace server

@@ -1,0 +1,165 @@
+#include "server/service.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "server/content_routes.h"
+#include "server/health_routes.h"
+#include "server/json_reply.h"
+#include "server/router.h"
+#include "server/sqlite_storage.h"
+#include "server/worker_pool.h"
+
+namespace server {
+
+// cpp-httplib listens with a backlog of 5, which makes a burst of new
+// connections wait for SYN retries; this widens it once bound.
+class HttpServer : public httplib::Server {
+ public:
+  bool WidenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+};
+
+namespace {
+
+constexpr const char* kDatabaseFile = "marblemoor.db";
+
+std::string NowUtc() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+// Makes sure files can be created in the folder, creating it if needed.
+std::string PrepareDataDir(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return "cannot create data folder " + dir.string() + ": " + ec.message();
+  if (!fs::is_directory(dir, ec)) return "data folder " + dir.string() + " is not a folder";
+  const fs::path probe = dir / ".write-probe";
+  {
+    std::ofstream out(probe, std::ios::trunc);
+    if (!out || !(out << "ok") || !out.flush()) {
+      return "data folder " + dir.string() + " is not writable: " + std::strerror(errno);
+    }
+  }
+  fs::remove(probe, ec);
+  return {};
+}
+
+}  // namespace
+
+Service::Service(ServiceOptions options, RequestLog::Sink logSink)
+    : options_(std::move(options)), log_(std::move(logSink)) {}
+
+Service::~Service() = default;
+
+std::string Service::BaseUrl() const {
+  const bool ipv6 = options_.host.find(':') != std::string::npos;
+  return "http://" + (ipv6 ? "[" + options_.host + "]" : options_.host) + ":" + std::to_string(port_);
+}
+
+std::string Service::Start() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(options_.contentDir, ec)) {
+    return "content folder " + options_.contentDir.string() + " does not exist (pass --content DIR)";
+  }
+  if (std::string problem = PrepareDataDir(options_.dataDir); !problem.empty()) return problem;
+  std::string error;
+  auto storage = SqliteStorage::Open(options_.dataDir / kDatabaseFile, error);
+  if (!storage) return error;
+  try {
+    if (!storage->GetSetting("created_at")) storage->PutSetting("created_at", NowUtc());
+  } catch (const StorageError& e) {
+    return std::string("cannot write to the database: ") + e.what();
+  }
+  storage_ = std::move(storage);
+
+  http_ = std::make_unique<HttpServer>();
+  const size_t maxThreads = static_cast<size_t>(options_.maxThreads);
+  http_->new_task_queue = [maxThreads] { return new WorkerPool(maxThreads); };
+  http_->set_keep_alive_max_count(1000);
+  http_->set_keep_alive_timeout(2);
+  http_->set_payload_max_length(8 * 1024 * 1024);
+  InstallHooks();
+  Router router(*http_);
+  RegisterHealthRoutes(router, *storage_);
+  RegisterContentRoutes(router, options_.contentDir);
+
+  errno = 0;
+  int port = options_.port;
+  bool bound = port == 0 ? (port = http_->bind_to_any_port(options_.host)) > 0
+                         : http_->bind_to_port(options_.host, port);
+  if (!bound) {
+    const int why = errno;
+    std::string text = "cannot listen on " + options_.host + ":" + std::to_string(options_.port);
+    if (why == EADDRINUSE || why == 0) {
+      text += why == EADDRINUSE ? ": the port is already in use" : ": the address or port is not available";
+    } else {
+      text += std::string(": ") + std::strerror(why);
+    }
+    return text;
+  }
+  http_->WidenBacklog();
+  port_ = port;
+  return {};
+}
+
+void Service::InstallHooks() {
+  const int latencyMs = options_.latencyMs;
+  http_->set_pre_routing_handler([latencyMs](const httplib::Request&, httplib::Response&) {
+    RequestLog::Begin();
+    if (latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // Every error answer carries a JSON message, also those the HTTP library
+  // makes itself (no route, a malformed request).
+  httplib::Server::HandlerWithResponse onError = [](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    ReplyError(res, res.status, res.status == 404 ? "no such route" : StatusText(res.status));
+    return httplib::Server::HandlerResponse::Handled;
+  };
+  http_->set_error_handler(std::move(onError));
+  http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+    std::string what = "unknown exception";
+    try {
+      if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr, "marblemoor-service: request failed: %s\n", what.c_str());
+    ReplyError(res, 500, "internal error");
+  });
+  http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_.End(req, res); });
+}
+
+bool Service::Serve() {
+  if (!http_ || stopRequested_) return stopRequested_;
+  const bool ok = http_->listen_after_bind();
+  return ok || stopRequested_;
+}
+
+void Service::Stop() {
+  stopRequested_ = true;
+  // The HTTP server can only be stopped once it runs, and only once.
+  std::lock_guard lock(stopMutex_);
+  if (http_ && !stopIssued_ && http_->is_running()) {
+    stopIssued_ = true;
+    http_->stop();
+  }
+}
+
+}  // namespace server
