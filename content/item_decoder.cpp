@@ -1,6 +1,7 @@
 #include "content/item_decoder.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -21,21 +22,76 @@ std::string Quote(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+// The keys an item object may carry.
+enum class Key {
+  id,
+  itemType,
+  isAnswer,
+  itemLevel,
+  isReal,
+  text,
+  audioFile,
+  image,
+  exceptions,
+  phoneme,
+  grapheme,
+  letterOrdering,
+  graphemeOrdering,
+  phonemeOrdering,
+  wordOrder,
+  answerOrder,
+  rhyme,
+  group,
+  kCount,
+};
+
+constexpr std::string_view kKeyNames[] = {
+    "id",
+    "itemType",
+    "isAnswer",
+    "itemLevel",
+    "isReal",
+    "text",
+    "audioFile",
+    "image",
+    "exceptions",
+    "phoneme",
+    "grapheme",
+    "letterOrdering",
+    "graphemeOrdering",
+    "phonemeOrdering",
+    "wordOrder",
+    "answerOrder",
+    "rhyme",
+    "group",
+};
+static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::kCount));
+
+std::optional<Key> ClassifyKey(std::string_view name) {
+  // Only names of the same length can be equal; a short list per length.
+  for (std::size_t i = 0; i < std::size(kKeyNames); ++i) {
+    if (kKeyNames[i].size() == name.size() && kKeyNames[i] == name) return static_cast<Key>(i);
+  }
+  return std::nullopt;
+}
+
 // Reads the keys of one item object, tolerating anything: null counts as
 // absent, a value of the wrong type is reported once per key and ignored.
 class KeyReader {
  public:
-  explicit KeyReader(const json& object) : object_(object) {}
+  // One walk over the object files each known key's value in its slot.
+  explicit KeyReader(const json& object) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      if (it->is_null()) continue;
+      if (auto key = ClassifyKey(it.key())) slots_[static_cast<std::size_t>(*key)] = &*it;
+    }
+  }
 
   void SetItemId(std::string_view id) { id_ = id; }
 
-  const json* Find(const char* key) const {
-    auto it = object_.find(key);
-    if (it == object_.end() || it->is_null()) return nullptr;
-    return &*it;
-  }
+  const json* Find(Key key) const { return slots_[static_cast<std::size_t>(key)]; }
 
-  std::optional<std::string> String(const char* key) const {
+  std::optional<std::string> String(Key key) const {
     const json* value = Find(key);
     if (value == nullptr) return std::nullopt;
     if (!value->is_string()) {
@@ -45,7 +101,7 @@ class KeyReader {
     return value->get_ref<const std::string&>();
   }
 
-  std::optional<bool> Bool(const char* key) const {
+  std::optional<bool> Bool(Key key) const {
     const json* value = Find(key);
     if (value == nullptr) return std::nullopt;
     if (!value->is_boolean()) {
@@ -55,7 +111,7 @@ class KeyReader {
     return value->get<bool>();
   }
 
-  std::optional<int32_t> Int(const char* key) const {
+  std::optional<int32_t> Int(Key key) const {
     const json* value = Find(key);
     if (value == nullptr) return std::nullopt;
     if (auto number = AsInt32(*value)) return number;
@@ -65,7 +121,7 @@ class KeyReader {
 
   // A single value or an array of them; array elements of the wrong type
   // are dropped (reported once for the key).
-  std::optional<std::vector<std::string>> Strings(const char* key) const {
+  std::optional<std::vector<std::string>> Strings(Key key) const {
     const json* value = Find(key);
     if (value == nullptr) return std::nullopt;
     if (value->is_string()) return std::vector<std::string>{value->get_ref<const std::string&>()};
@@ -87,7 +143,7 @@ class KeyReader {
     return texts;
   }
 
-  std::optional<std::vector<int32_t>> Ints(const char* key) const {
+  std::optional<std::vector<int32_t>> Ints(Key key) const {
     const json* value = Find(key);
     if (value == nullptr) return std::nullopt;
     if (auto number = AsInt32(*value)) return std::vector<int32_t>{*number};
@@ -140,13 +196,13 @@ class KeyReader {
 
   std::string Subject() const { return id_.empty() ? std::string("Item") : "Item " + Quote(id_); }
 
-  void WrongType(const char* key, const char* expected, const json& value) const {
-    platform::Log::Warning(Subject() + ": \"" + key + "\" should be " + expected + " but is " + DescribeValue(value) +
+  void WrongType(Key key, const char* expected, const json& value) const {
+    platform::Log::Warning(Subject() + ": \"" + std::string(kKeyNames[static_cast<std::size_t>(key)]) + "\" should be " + expected + " but is " + DescribeValue(value) +
                            "; default used");
   }
 
-  void Dropped(const char* key, const char* expected) const {
-    platform::Log::Warning(Subject() + ": \"" + key + "\" holds values that are not " + expected +
+  void Dropped(Key key, const char* expected) const {
+    platform::Log::Warning(Subject() + ": \"" + std::string(kKeyNames[static_cast<std::size_t>(key)]) + "\" holds values that are not " + expected +
                            "; they were left out");
   }
 
@@ -155,7 +211,7 @@ class KeyReader {
     return std::string("of type ") + value.type_name();
   }
 
-  const json& object_;
+  const json* slots_[static_cast<std::size_t>(Key::kCount)] = {};
   std::string id_;
 };
 
@@ -168,36 +224,36 @@ std::shared_ptr<Item> Build(Item&& base, const KeyReader&) {
 template <class Kind>
 std::shared_ptr<Item> BuildWithPhoneme(Item&& base, const KeyReader& keys) {
   auto item = std::make_shared<Kind>(std::move(base));
-  if (auto phoneme = keys.String("phoneme")) item->phoneme = std::move(*phoneme);
+  if (auto phoneme = keys.String(Key::phoneme)) item->phoneme = std::move(*phoneme);
   return item;
 }
 
 std::shared_ptr<Item> BuildStartGrapheme(Item&& base, const KeyReader& keys) {
   auto item = std::make_shared<StartGraphemeItem>(std::move(base));
-  if (auto grapheme = keys.String("grapheme")) item->grapheme = std::move(*grapheme);
+  if (auto grapheme = keys.String(Key::grapheme)) item->grapheme = std::move(*grapheme);
   return item;
 }
 
 std::shared_ptr<Item> BuildWord(Item&& base, const KeyReader& keys) {
   auto item = std::make_shared<WordItem>(std::move(base));
-  if (auto letters = keys.Strings("letterOrdering")) item->letterOrdering = std::move(*letters);
-  if (auto graphemes = keys.Strings("graphemeOrdering")) item->graphemeOrdering = std::move(*graphemes);
-  if (auto phonemes = keys.Strings("phonemeOrdering")) item->phonemeOrdering = std::move(*phonemes);
+  if (auto letters = keys.Strings(Key::letterOrdering)) item->letterOrdering = std::move(*letters);
+  if (auto graphemes = keys.Strings(Key::graphemeOrdering)) item->graphemeOrdering = std::move(*graphemes);
+  if (auto phonemes = keys.Strings(Key::phonemeOrdering)) item->phonemeOrdering = std::move(*phonemes);
   return item;
 }
 
 template <class Kind>
 std::shared_ptr<Item> BuildWithOrders(Item&& base, const KeyReader& keys) {
   auto item = std::make_shared<Kind>(std::move(base));
-  if (auto words = keys.String("wordOrder")) item->wordOrdering = std::move(*words);
-  if (auto answers = keys.Strings("answerOrder")) item->answerOrdering = std::move(*answers);
+  if (auto words = keys.String(Key::wordOrder)) item->wordOrdering = std::move(*words);
+  if (auto answers = keys.Strings(Key::answerOrder)) item->answerOrdering = std::move(*answers);
   return item;
 }
 
 std::shared_ptr<Item> BuildRhyming(Item&& base, const KeyReader& keys) {
   auto item = std::make_shared<RhymingItem>(std::move(base));
-  if (auto rhyme = keys.String("rhyme")) item->rhyme = std::move(*rhyme);
-  if (auto group = keys.Int("group")) item->group = *group;
+  if (auto rhyme = keys.String(Key::rhyme)) item->rhyme = std::move(*rhyme);
+  if (auto group = keys.Int(Key::group)) item->group = *group;
   return item;
 }
 
@@ -224,23 +280,23 @@ std::shared_ptr<Item> BuildKind(ItemType kind, Item&& base, const KeyReader& key
 Item ReadCommonFields(KeyReader& keys, const ItemMediaSource* media) {
   Item item;
   item.matchNumber = kUnmatched;
-  if (auto id = keys.String("id")) {
+  if (auto id = keys.String(Key::id)) {
     keys.SetItemId(*id);
     item.ID = std::move(*id);
   }
-  if (auto isAnswer = keys.Bool("isAnswer")) item.isAnswer = *isAnswer;
-  if (auto levels = keys.Ints("itemLevel")) item.itemLevel = std::move(*levels);
-  if (auto isReal = keys.Bool("isReal")) item.isReal = *isReal;
-  if (auto text = keys.String("text")) item.text = std::move(*text);
-  if (auto audio = keys.String("audioFile"); audio && !audio->empty()) {
+  if (auto isAnswer = keys.Bool(Key::isAnswer)) item.isAnswer = *isAnswer;
+  if (auto levels = keys.Ints(Key::itemLevel)) item.itemLevel = std::move(*levels);
+  if (auto isReal = keys.Bool(Key::isReal)) item.isReal = *isReal;
+  if (auto text = keys.String(Key::text)) item.text = std::move(*text);
+  if (auto audio = keys.String(Key::audioFile); audio && !audio->empty()) {
     item.audioKey = std::move(*audio) + ".wav";
     if (media != nullptr) item.audioFile = media->GetAudioWithKey(item.audioKey);
   }
-  if (auto image = keys.String("image"); image && !image->empty()) {
+  if (auto image = keys.String(Key::image); image && !image->empty()) {
     item.imageKey = std::move(*image) + ".png";
     if (media != nullptr) item.image = media->GetSpriteWithKey(item.imageKey);
   }
-  if (auto exceptions = keys.Strings("exceptions")) item.exceptions = std::move(*exceptions);
+  if (auto exceptions = keys.Strings(Key::exceptions)) item.exceptions = std::move(*exceptions);
   return item;
 }
 
@@ -265,8 +321,9 @@ std::shared_ptr<Item> ItemDecoder::ExtractThisItem(const json& object, const Ite
     WarnNotObject(object);
     return std::make_shared<Item>();
   }
-  auto typeKey = object.find("itemType");
-  if (typeKey == object.end() || typeKey->is_null()) return std::make_shared<Item>();
+  KeyReader keys(object);
+  const json* typeKey = keys.Find(Key::itemType);
+  if (typeKey == nullptr) return std::make_shared<Item>();
   if (!typeKey->is_string()) {
     platform::Log::Warning(std::string("Item: \"itemType\" should be a string but is of type ") +
                            typeKey->type_name() + "; default item used");
@@ -278,7 +335,6 @@ std::shared_ptr<Item> ItemDecoder::ExtractThisItem(const json& object, const Ite
     platform::Log::Warning("Item: unknown itemType " + Quote(typeText) + "; default item used");
     return std::make_shared<Item>();
   }
-  KeyReader keys(object);
   return BuildKind(*kind, ReadCommonFields(keys, media), keys);
 }
 
