@@ -19,7 +19,8 @@ class RequestLog {
   using Sink = std::function<void(const std::string& line)>;
   explicit RequestLog(Sink sink);  // a null sink writes to stderr
 
-  // Called on the worker thread that handles the request.
+  // Called on the worker thread that handles the request, when its first
+  // bytes are there.
   static void Begin();
   static void NoteRoute(std::string_view pattern);
   void End(const httplib::Request& req, const httplib::Response& res);

@@ -13,19 +13,13 @@
 
 #include "server/content_routes.h"
 #include "server/health_routes.h"
+#include "server/http_server.h"
 #include "server/json_reply.h"
 #include "server/router.h"
 #include "server/sqlite_storage.h"
 #include "server/worker_pool.h"
 
 namespace server {
-
-// cpp-httplib listens with a backlog of 5, which makes a burst of new
-// connections wait for SYN retries; this widens it once bound.
-class HttpServer : public httplib::Server {
- public:
-  bool WidenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
-};
 
 namespace {
 
@@ -91,8 +85,13 @@ std::string Service::Start() {
   const size_t maxThreads = static_cast<size_t>(options_.maxThreads);
   http_->new_task_queue = [maxThreads] { return new WorkerPool(maxThreads); };
   http_->set_keep_alive_max_count(1000);
-  http_->set_keep_alive_timeout(2);
   http_->set_payload_max_length(8 * 1024 * 1024);
+  // The library's default adds SO_REUSEPORT, which lets a second service
+  // share the port unnoticed; a taken port has to be an error.
+  http_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   InstallHooks();
   Router router(*http_);
   RegisterHealthRoutes(router, *storage_);
@@ -120,7 +119,6 @@ std::string Service::Start() {
 void Service::InstallHooks() {
   const int latencyMs = options_.latencyMs;
   http_->set_pre_routing_handler([latencyMs](const httplib::Request&, httplib::Response&) {
-    RequestLog::Begin();
     if (latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
     return httplib::Server::HandlerResponse::Unhandled;
   });
@@ -158,6 +156,7 @@ void Service::Stop() {
   std::lock_guard lock(stopMutex_);
   if (http_ && !stopIssued_ && http_->is_running()) {
     stopIssued_ = true;
+    http_->BeginStopping();
     http_->stop();
   }
 }

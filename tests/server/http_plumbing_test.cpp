@@ -1,0 +1,86 @@
+// The pieces between the socket and the route handlers.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "server/content_routes.h"
+#include "server/http_server.h"
+#include "server/request_log.h"
+#include "server/router.h"
+#include "temp_dir.h"
+
+using server::HttpServer;
+using server::RequestLog;
+using server::Router;
+
+namespace {
+
+TEST(TidyRequestHead, EscapesLaterQuestionMarksAndSizesBodilessRequests) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"GET /health HTTP/1.1\r\nHost: a\r\n\r\n", "GET /health HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n"},
+      {"GET /sprites/cat.png?v=3?v=1 HTTP/1.1\r\nHost: a\r\n\r\n",
+       "GET /sprites/cat.png?v=3%3Fv=1 HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n"},
+      {"GET /a?b?c?d HTTP/1.1\r\n\r\n", "GET /a?b%3Fc%3Fd HTTP/1.1\r\nContent-Length: 0\r\n\r\n"},
+      {"POST /user HTTP/1.1\r\nContent-Length: 2\r\n\r\n", "POST /user HTTP/1.1\r\nContent-Length: 2\r\n\r\n"},
+      {"POST /user HTTP/1.1\r\ncontent-length: 2\r\n\r\n", "POST /user HTTP/1.1\r\ncontent-length: 2\r\n\r\n"},
+      {"PUT /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "PUT /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"},
+      {"POST /x HTTP/1.1\r\nX-Content-Length: 2\r\n\r\n",
+       "POST /x HTTP/1.1\r\nX-Content-Length: 2\r\nContent-Length: 0\r\n\r\n"},
+      // Not a head this layer understands: left for the library to refuse.
+      {"\r\nGET / HTTP/1.1\r\n\r\n", "\r\nGET / HTTP/1.1\r\n\r\n"},
+      {"NONSENSE\r\n\r\n", "NONSENSE\r\n\r\n"},
+      {"GET /x HTTP/1.1\r\nHost: a\r\n", "GET /x HTTP/1.1\r\nHost: a\r\n"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(HttpServer::TidyRequestHead(in), out) << in;
+}
+
+TEST(RouterPatterns, PlaceholdersMatchOneSegmentAndTheRestIsLiteral) {
+  EXPECT_EQ(Router::PatternToRegex("/health"), "/health");
+  EXPECT_EQ(Router::PatternToRegex("/audio/{name}.wav"), R"(/audio/([^/]+)\.wav)");
+  EXPECT_EQ(Router::PatternToRegex("/user/{userID}/group"), "/user/([^/]+)/group");
+  const std::regex audio(Router::PatternToRegex("/audio/{name}.wav"));
+  EXPECT_TRUE(std::regex_match("/audio/cat.wav", audio));
+  EXPECT_FALSE(std::regex_match("/audio/catXwav", audio));
+  EXPECT_FALSE(std::regex_match("/audio/a/b.wav", audio));
+  EXPECT_FALSE(std::regex_match("/audio/.wav", audio));
+  EXPECT_THROW(Router::PatternToRegex("/x/{}"), std::invalid_argument);
+  EXPECT_THROW(Router::PatternToRegex("/x/{open"), std::invalid_argument);
+}
+
+TEST(RequestLogLines, ShowMethodRouteStatusAndMilliseconds) {
+  EXPECT_EQ(RequestLog::Format("GET", "/health", 200, 0.25), "GET /health 200 0.2 ms");
+  EXPECT_EQ(RequestLog::Format("POST", "/user/{userID}/group", 404, 12.0), "POST /user/{userID}/group 404 12.0 ms");
+  EXPECT_EQ(RequestLog::Format("GET", "", 400, std::nullopt), "GET - 400 - ms");
+  EXPECT_EQ(RequestLog::SafePath("/a b\r\nGET /forged 200"), "/a\\x20b\\x0d\\x0aGET\\x20/forged\\x20200");
+  EXPECT_EQ(RequestLog::SafePath("/caf\xc3\xa9\\"), "/caf\\xc3\\xa9\\x5c");
+  const std::string longPath(1000, 'a');
+  EXPECT_EQ(RequestLog::SafePath(longPath).size(), 203u);
+}
+
+TEST(ResolveInside, KeepsNamesInsideTheFolder) {
+  servertest::TempDir dir;
+  dir.Write("root/cat.wav", "cat");
+  dir.Write("root/sub/dog.wav", "dog");
+  dir.Write("outside.wav", "secret");
+  dir.Write("root2/x.wav", "sibling with a common prefix");
+  std::filesystem::create_symlink(dir / "outside.wav", dir / "root/out.wav");
+  std::filesystem::create_symlink(dir / "root/cat.wav", dir / "root/in.wav");
+  std::filesystem::create_symlink(dir / "root", dir / "root/loop.wav");
+  const auto root = dir / "root";
+
+  EXPECT_EQ(server::ResolveInside(root, "cat.wav"), std::filesystem::canonical(root / "cat.wav"));
+  EXPECT_EQ(server::ResolveInside(root, "sub/dog.wav"), std::filesystem::canonical(root / "sub/dog.wav"));
+  EXPECT_EQ(server::ResolveInside(root, "in.wav"), std::filesystem::canonical(root / "cat.wav"));
+  EXPECT_EQ(server::ResolveInside(root, "sub/../cat.wav"), std::filesystem::canonical(root / "cat.wav"));
+  for (std::string name : {std::string("../outside.wav"), std::string("sub/../../outside.wav"), std::string("out.wav"),
+                           (dir / "outside.wav").string(), std::string("../root2/x.wav"), std::string("loop.wav"),
+                           std::string("."), std::string(""), std::string("..\\outside.wav"),
+                           std::string("cat.wav\0.png", 12), std::string("missing.wav"), std::string("sub")}) {
+    EXPECT_EQ(server::ResolveInside(root, name), std::nullopt) << name;
+  }
+  EXPECT_EQ(server::ResolveInside(dir / "no-such-folder", "cat.wav"), std::nullopt);
+}
+
+}  // namespace
