@@ -100,7 +100,11 @@ void API::Begin(const std::string& endpoint, HttpMethod method, const HeaderMap&
 platform::Routine API::Run(std::shared_ptr<Pending> request) {
   co_await platform::NextFrame{};
   if (!request->sent && !request->arrived) Arrived(request, 0, {}, "not sent");
-  co_await platform::WaitUntil{[request] { return request->arrived; }};
+  // The condition captures a plain pointer (the parameter keeps the request
+  // alive): GCC 12 destroys a co_await temporary that holds a lambda with a
+  // non-trivial capture twice.
+  Pending* raw = request.get();
+  co_await platform::WaitUntil{[raw] { return raw->arrived; }};
   DeliverArrived();
 }
 
@@ -154,8 +158,9 @@ void API::DeliverArrived() {
 void API::OnDisable() {
   // Deactivation stops this object's routines; disabling the component alone
   // does not, and requests go on.
-  if (!destroyed() && object().activeInHierarchy()) return;
-  DropAll("the service client was deactivated");
+  const bool goingAway = destroyed() || object().destroyed();
+  if (!goingAway && object().activeInHierarchy()) return;
+  DropAll(goingAway ? "the service client was destroyed" : "the service client was deactivated");
 }
 
 void API::OnDestroy() { DropAll("the service client was destroyed"); }
