@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -43,7 +44,7 @@ RunningService& Service(int latencyMs) {
 
 // Sends kRequests at once and polls until every answer is in.
 // Returns false if any answer was not a 200 or the run took over 30 s.
-bool RunBatch(platform::Http& http, const std::string& url, long& polls) {
+bool RunBatch(platform::Http& http, const std::string& url, long& polls, double& longestPollMs) {
   int answered = 0, ok = 0;
   for (int i = 0; i < kRequests; ++i) {
     http.Send({"GET", url, {}, {}}, [&](const platform::HttpResponse& r) {
@@ -53,7 +54,9 @@ bool RunBatch(platform::Http& http, const std::string& url, long& polls) {
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (answered < kRequests && std::chrono::steady_clock::now() < deadline) {
+    const auto before = std::chrono::steady_clock::now();
     http.Poll();
+    longestPollMs = std::max(longestPollMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
     ++polls;
     std::this_thread::yield();
   }
@@ -69,21 +72,25 @@ void Concurrent(benchmark::State& state, bool freshClient, int latencyMs) {
   const std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/health";
   auto shared = platform::MakeCurlHttp();
   long polls = 0;
-  if (!freshClient && !RunBatch(*shared, url, polls)) {  // warm the connection cache
+  double longestPollMs = 0;
+  if (!freshClient && !RunBatch(*shared, url, polls, longestPollMs)) {  // warm the connection cache
     state.SkipWithError("warm-up failed");
     return;
   }
   polls = 0;
+  longestPollMs = 0;
   for (auto _ : state) {
     auto fresh = freshClient ? platform::MakeCurlHttp() : nullptr;
     const auto start = std::chrono::steady_clock::now();
-    if (!RunBatch(freshClient ? *fresh : *shared, url, polls)) {
+    if (!RunBatch(freshClient ? *fresh : *shared, url, polls, longestPollMs)) {
       state.SkipWithError("not every request was answered with 200");
       return;
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["requests"] = kRequests;
+  // Poll() never waits, but one call may do the socket work of all 200.
+  state.counters["longest_poll_ms"] = longestPollMs;
   state.counters["polls_per_batch"] = benchmark::Counter(static_cast<double>(polls) / state.iterations());
   state.counters["req_per_s"] = benchmark::Counter(static_cast<double>(kRequests) * state.iterations(),
                                                    benchmark::Counter::kIsRate);
