@@ -276,10 +276,11 @@ TEST_F(ApiSendTest, DeactivationDropsRequestsButDisablingTheComponentDoesNot) {
 TEST_F(ApiSendTest, ASecondServiceClientRemovesItselfAndTheFirstKeepsServing) {
   API* first = Api();
   platform::Object* dup = engine->CreateObjectIn(*engine->sceneByName("UI"), "API");
+  platform::Ref<platform::Object> dupRef = dup->SelfRef();
   dup->AddComponent<API>();
   Frame();
   EXPECT_EQ(Api(), first);
-  EXPECT_TRUE(dup->destroyed());
+  EXPECT_FALSE(dupRef);
 }
 
 class ApiWithoutTransportTest : public svctest::ApiFixture {
