@@ -68,6 +68,9 @@ void ServiceProcess::Read(int fd, std::string& into) {
     changed_.notify_all();
   }
   ::close(fd);
+  std::lock_guard lock(mutex_);
+  --openPipes_;
+  changed_.notify_all();
 }
 
 int ServiceProcess::WaitListening(std::chrono::milliseconds bound) {
@@ -82,7 +85,7 @@ int ServiceProcess::WaitListening(std::chrono::milliseconds bound) {
 
 std::optional<int> ServiceProcess::WaitExit(std::chrono::milliseconds bound) {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, bound, [&] { return exit_.has_value(); });
+  if (!changed_.wait_for(lock, bound, [&] { return exit_.has_value() && openPipes_ == 0; })) return std::nullopt;
   return exit_;
 }
 

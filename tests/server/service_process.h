@@ -26,8 +26,9 @@ class ServiceProcess {
   // The port from the "listening on" line, or 0 when the process ended or
   // the bound passed first.
   int WaitListening(std::chrono::milliseconds bound = std::chrono::seconds(10));
-  // The exit status, or nothing when the process still runs after the
-  // bound. A process killed by a signal reports 128 + the signal number.
+  // The exit status, once the process has ended and all its output is
+  // read; nothing when that takes longer than the bound. A process killed
+  // by a signal reports 128 + the signal number.
   std::optional<int> WaitExit(std::chrono::milliseconds bound = std::chrono::seconds(10));
   // Waits until stderr holds the text.
   bool WaitStderr(const std::string& text, std::chrono::milliseconds bound = std::chrono::seconds(10));
@@ -46,6 +47,7 @@ class ServiceProcess {
   std::condition_variable changed_;
   std::string stdout_, stderr_;
   std::optional<int> exit_;
+  int openPipes_ = 2;
   std::thread outReader_, errReader_, reaper_;
 };
 
