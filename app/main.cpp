@@ -1,4 +1,5 @@
 // marblemoor: plays the game in a window, or headless on the virtual clock.
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -16,22 +17,25 @@ void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
   std::cout << "usage: marblemoor [--headless] [--scenario FILE] [--frames N] [--data-dir DIR]\n"
-               "                  [--config FILE] [--api URL] [--seed N]\n"
+               "                  [--config FILE] [--api URL] [--seed N] [--renderer software|accelerated]\n"
                "  no flags        play in a window\n"
                "  --headless      run without a window on the virtual clock\n"
                "  --scenario FILE run a scenario headless; exit 1 on the first failed expectation\n"
                "  --frames N      headless: stop after N frames\n"
                "  --data-dir DIR  keep preferences and usage events in DIR\n"
                "  --config FILE   use this configuration document\n"
-               "  --api URL       use this backend service root\n";
+               "  --api URL       use this backend service root\n"
+               "  --renderer accelerated  draw through the GPU (default: software)\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto processStart = std::chrono::steady_clock::now();
   Marblemoor::GameSettings settings;
   std::string scenario;
   long frames = -1;
+  bool accelerated = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&](const char* flag) -> std::string {
@@ -48,6 +52,7 @@ int main(int argc, char** argv) {
       else if (a == "--data-dir") settings.dataDir = next("--data-dir");
       else if (a == "--config") settings.configFile = next("--config");
       else if (a == "--api") settings.api = next("--api");
+      else if (a == "--renderer") accelerated = next("--renderer") == "accelerated";
       else if (a == "--seed") settings.seed = std::stoull(next("--seed"));
       else if (a == "--help" || a == "-h") {
         Usage();
@@ -63,10 +68,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!scenario.empty()) settings.headless = true;
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  // In a window SDL turns these signals into a quit event itself.
+  if (settings.headless) {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+  }
 
-  if (!platform::sdl::InitSdl(settings.headless)) return 1;
+  if (!platform::sdl::InitSdl(settings.headless, accelerated)) return 1;
   int rc = 0;
   {
     Marblemoor::Game game(settings);
@@ -86,7 +94,7 @@ int main(int argc, char** argv) {
         rc = 1;
       } else {
         game.SetPresenter(window.get());
-        platform::sdl::RunWindowLoop(game.engine(), game.ui(), *window);
+        platform::sdl::RunWindowLoop(game.engine(), game.ui(), *window, processStart);
       }
     }
   }

@@ -13,7 +13,7 @@ void Usage::Send(const std::string& name, const UsageData& data) {
   nlohmann::ordered_json line;
   line["event"] = name;
   nlohmann::ordered_json values = nlohmann::ordered_json::object();
-  for (auto& [k, v] : data) std::visit([&](auto&& x) { values[k] = x; }, v);
+  for (auto& kv : data) std::visit([&](auto&& x) { values[kv.first] = x; }, kv.second);
   line["data"] = values;
   std::ofstream out(file_, std::ios::app);
   if (!out) {

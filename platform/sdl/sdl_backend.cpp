@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/device.h"
@@ -15,7 +16,11 @@
 
 namespace platform::sdl {
 
-bool InitSdl(bool headless) {
+bool InitSdl(bool headless, bool accelerated) {
+  if (!accelerated) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (headless) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -95,6 +100,8 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     Log::Error(std::string("No renderer: ") + SDL_GetError());
     return nullptr;
   }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(w->impl_->renderer, &info) == 0) Log::Info(std::string("Renderer: ") + info.name);
   SDL_RenderSetLogicalSize(w->impl_->renderer, static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight));
   w->impl_->painter = std::make_unique<Painter>(w->impl_->renderer);
   SDL_StartTextInput();
@@ -174,7 +181,7 @@ bool Window::PumpEvents(InputQueue& queue, Engine& engine) {
   return alive;
 }
 
-void RunWindowLoop(Engine& engine, UISystem& ui, Window& window) {
+void RunWindowLoop(Engine& engine, UISystem& ui, Window& window, std::chrono::steady_clock::time_point processStart) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   uint64_t lastHash = 0;
@@ -185,7 +192,11 @@ void RunWindowLoop(Engine& engine, UISystem& ui, Window& window) {
     if (!window.PumpEvents(ui.input(), engine)) break;
     double dt = std::chrono::duration<double>(frameStart - last).count();
     last = frameStart;
+    bool shownBefore = window.presentedOnce();
     engine.Step(std::clamp(dt, 0.0, 0.1));
+    if (!shownBefore && window.presentedOnce())
+      std::fprintf(stderr, "first frame on glass after %.0f ms\n",
+                   std::chrono::duration<double, std::milli>(Clock::now() - processStart).count());
     uint64_t h = ui.lastFrame().Hash();
     unchangedFrames = (h == lastHash && !hadInput) ? unchangedFrames + 1 : 0;
     lastHash = h;

@@ -1,6 +1,7 @@
 #pragma once
 // The SDL presentation backend: a resizable window showing the canvas
 // scaled to fit, or an offscreen surface for screenshots.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,10 @@
 namespace platform::sdl {
 
 // Initialises SDL (video, fonts, images); headless uses the dummy driver.
-bool InitSdl(bool headless);
+// The window draws with SDL's software renderer unless accelerated is
+// asked for: the game is flat 2-D, redraws only what changes, and so stays
+// small (no GL driver in memory) on machines without a GPU.
+bool InitSdl(bool headless, bool accelerated = false);
 void QuitSdl();
 
 // Paints offscreen at 1920 x 1080 with the software renderer.
@@ -41,6 +45,8 @@ class Window : public Presenter {
 // Runs frames until the engine asks to quit or the window closes. The loop
 // waits for events or the next due wake-up, caps the frame rate, and slows
 // down while nothing on screen changes.
-void RunWindowLoop(Engine& engine, UISystem& ui, Window& window);
+// Reports on stderr how long after processStart the first frame was shown.
+void RunWindowLoop(Engine& engine, UISystem& ui, Window& window,
+                   std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now());
 
 }  // namespace platform::sdl
