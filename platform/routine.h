@@ -61,6 +61,10 @@ struct WaitSeconds {
 struct NextFrame {};
 struct EndOfFrame {};
 struct FixedTick {};
+// Name a predicate lambda that captures by value before awaiting it:
+//   auto ready = [p] { return p->done; };  co_await WaitUntil{ready};
+// GCC 12 destroys the captures of a lambda written inside a co_await
+// expression twice (capturing by reference or nothing is fine).
 struct WaitUntil {
   std::function<bool()> predicate;
 };

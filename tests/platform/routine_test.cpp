@@ -173,3 +173,22 @@ TEST_F(RoutineTest, InvokesRunOnALaterFrameAndCanBeCancelled) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(RoutineTest, NamedPredicateWithOwningCapturesIsSafe) {
+  auto flag = std::make_shared<bool>(false);
+  bool done = false;
+  auto body = [&done](std::shared_ptr<bool> f) -> Routine {
+    auto ready = [f] { return *f; };
+    co_await WaitUntil{ready};
+    done = true;
+  };
+  host->StartRoutine(body(flag));
+  engine.Advance(0.1);
+  EXPECT_FALSE(done);
+  *flag = true;
+  engine.Step(0.02);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(flag.use_count(), 1);  // the finished routine let go of its copy
+}
+}  // namespace
