@@ -45,9 +45,9 @@ detail::WaitAwaiter Routine::promise_type::await_transform(FixedTick) {
   return Suspend(state, WaitKind::FixedTick);
 }
 
-detail::WaitAwaiter Routine::promise_type::await_transform(WaitUntil w) {
-  if (!w.predicate || w.predicate()) return {state, true};
-  state->until = std::move(w.predicate);
+detail::WaitAwaiter Routine::promise_type::WaitOn(std::function<bool()> predicate) {
+  if (!predicate || predicate()) return {state, true};
+  state->until = std::move(predicate);
   state->wakeFrame = state->scheduler ? state->scheduler->Frame() + 1 : 0;
   return Suspend(state, WaitKind::Until);
 }

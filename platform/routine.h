@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -61,13 +62,20 @@ struct WaitSeconds {
 struct NextFrame {};
 struct EndOfFrame {};
 struct FixedTick {};
-// Name a predicate lambda that captures by value before awaiting it:
+// Waits until predicate() holds. The awaitable must be trivially
+// destructible: GCC 12 destroys non-trivial temporaries of a co_await
+// expression twice. So a lambda written in place may capture only by
+// reference or trivially copyable values (pointers, numbers); a predicate
+// owning more (a shared_ptr, a string) is named first and passed by name:
 //   auto ready = [p] { return p->done; };  co_await WaitUntil{ready};
-// GCC 12 destroys the captures of a lambda written inside a co_await
-// expression twice (capturing by reference or nothing is fine).
+template <class F>
 struct WaitUntil {
-  std::function<bool()> predicate;
+  F predicate;  // a callable, or a reference to a named one
 };
+template <class F>
+WaitUntil(F&) -> WaitUntil<F&>;
+template <class F>
+WaitUntil(F&&) -> WaitUntil<F>;
 
 class Routine;
 
@@ -105,7 +113,17 @@ class Routine {
     detail::WaitAwaiter await_transform(NextFrame);
     detail::WaitAwaiter await_transform(EndOfFrame);
     detail::WaitAwaiter await_transform(FixedTick);
-    detail::WaitAwaiter await_transform(WaitUntil w);
+    template <class F>
+    detail::WaitAwaiter await_transform(WaitUntil<F> w) {
+      static_assert(std::is_trivially_destructible_v<WaitUntil<F>>,
+                    "name a predicate that owns resources and pass it by name (see WaitUntil)");
+      if constexpr (std::is_reference_v<F>) {
+        return WaitOn(std::function<bool()>(std::ref(w.predicate)));
+      } else {
+        return WaitOn(std::function<bool()>(w.predicate));
+      }
+    }
+    detail::WaitAwaiter WaitOn(std::function<bool()> predicate);
     detail::RoutineAwaiter await_transform(Routine child);
     detail::RoutineAwaiter await_transform(RoutineRef started);
   };
