@@ -11,6 +11,7 @@
 #include "shell/base_scene.h"
 #include "shell/shell_hooks.h"
 #include "shell/ui_controller.h"
+#include "service/service_base_scene.h"
 
 namespace Marblemoor {
 
@@ -81,6 +82,7 @@ bool Game::Boot() {
     auto reporter = settings_.crashReporter;
     base.makeCrashClient = [reporter] { return reporter; };
   }
+  base.extras.push_back([](Scene& s) { Lumora::API::AddServiceToBaseScene(s); });
   Engine& e = *engine_;
   e.RegisterScene("UI", [base](Scene& s) { Lumora::UI::BuildBaseScene(s, base); });
   e.RegisterScene("Landing", [](Scene& s) { Lumora::UI::BuildLandingScreen(s); });
