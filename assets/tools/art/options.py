@@ -95,7 +95,8 @@ def _pie(svg):
     svg.circle(128, 132, 112, fill=c, **_st(c))
     svg.circle(128, 132, 92, fill="#c92a2a")
     for k in range(-3, 4):
-        svg.path(f"M{128 + k * 26},44 L{128 + k * 26},220", stroke=lighter(c, 0.1), stroke_width=10, fill="none")
+        half = math.sqrt(92 ** 2 - (k * 26) ** 2)
+        svg.path(f"M{128 + k * 26},{fmt(132 - half)} L{128 + k * 26},{fmt(132 + half)}", stroke=lighter(c, 0.1), stroke_width=10, fill="none")
     _label(svg, 128, 132, 70, 62)
 
 
@@ -164,7 +165,7 @@ def _acorn(svg):
     c = "#8d5a3b"
     svg.path("M26,116 C26,60 80,40 128,40 C176,40 230,60 230,116 Z", fill=c, **_st(c))
     svg.path("M128,42 Q130,20 146,10", stroke="#6b3e26", stroke_width=9, fill="none", stroke_linecap="round")
-    for x in range(50, 220, 28):
+    for x in range(50, 200, 28):
         svg.path(f"M{x},110 L{x + 14},70", stroke=darker(c, 0.2), stroke_width=4, fill="none")
     _label(svg, 128, 170, 64, 50)
 

@@ -40,7 +40,7 @@ class Svg:
     def linear(self, stops, x1=0, y1=0, x2=0, y2=1):
         gid = self._id("lg")
         s = "".join(f'<stop offset="{fmt(o)}" stop-color="{c}"{_op(a)}/>' for o, c, *a in stops)
-        self.defs.append(f'<linearGradient id="{gid}" x1="{fmt(x1)}" y1="{fmt(y1)}" x2="{fmt(x2)}" y2="{fmt(y2)}">{s}</linearGradient>')
+        self.defs.append(f'<linearGradient id="{gid}" x1="{pct(x1)}" y1="{pct(y1)}" x2="{pct(x2)}" y2="{pct(y2)}">{s}</linearGradient>')
         return f"url(#{gid})"
 
     def radial(self, stops, cx=0.5, cy=0.5, r=0.5, fx=None, fy=None):
@@ -48,8 +48,8 @@ class Svg:
         s = "".join(f'<stop offset="{fmt(o)}" stop-color="{c}"{_op(a)}/>' for o, c, *a in stops)
         f = ""
         if fx is not None:
-            f = f' fx="{fmt(fx)}" fy="{fmt(fy)}"'
-        self.defs.append(f'<radialGradient id="{gid}" cx="{fmt(cx)}" cy="{fmt(cy)}" r="{fmt(r)}"{f}>{s}</radialGradient>')
+            f = f' fx="{pct(fx)}" fy="{pct(fy)}"'
+        self.defs.append(f'<radialGradient id="{gid}" cx="{pct(cx)}" cy="{pct(cy)}" r="{pct(r)}"{f}>{s}</radialGradient>')
         return f"url(#{gid})"
 
     # --- shapes -----------------------------------------------------------------
@@ -84,6 +84,12 @@ class Svg:
         d = f"<defs>{''.join(self.defs)}</defs>" if self.defs else ""
         return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{self.w}" height="{self.h}" '
                 f'viewBox="0 0 {self.w} {self.h}">\n{d}\n' + "\n".join(self.body) + "\n</svg>\n")
+
+
+def pct(v):
+    """Gradient geometry as percentages: the game's rasteriser reads bare
+    numbers as pixels even in bounding-box units."""
+    return f"{fmt(float(v) * 100)}%"
 
 
 def _op(a):
