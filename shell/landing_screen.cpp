@@ -36,12 +36,15 @@ void BuildLandingScreen(Scene& scene) {
 
   Object* bg = MakeFill(canvas, "background");
   AddPanel(bg, Palette::Sky)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "sun", {1, 1}, {-230, -190}, {260, 260}), Palette::Sun, 130)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "cloudA", {0.16f, 0.85f}, {0, 0}, {330, 110}), Palette::White, 55)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "cloudB", {0.22f, 0.88f}, {0, 30}, {200, 120}), Palette::White, 60)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "cloudC", {0.72f, 0.78f}, {0, 0}, {280, 90}), Palette::White, 45)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "hillBack", {0.8f, 0}, {0, -300}, {1500, 820}), Palette::Hill, 410)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "hillFront", {0.2f, 0}, {0, -380}, {1700, 860}), Palette::Grass, 430)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "sunGlow", {1, 1}, {-110, -100}, {330, 330}), Palette::White.WithAlpha(0.35f), 165)
+      ->raycastTarget = false;
+  AddPanel(MakeBox(bg, "sun", {1, 1}, {-110, -100}, {230, 230}), Palette::Sun, 115)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "cloudA", {0.09f, 0.48f}, {0, 0}, {330, 110}), Palette::White, 55)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "cloudB", {0.09f, 0.48f}, {60, 40}, {190, 120}), Palette::White, 60)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "cloudC", {0.86f, 0.6f}, {0, 0}, {300, 96}), Palette::White, 48)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "cloudD", {0.86f, 0.6f}, {-50, 34}, {170, 110}), Palette::White, 55)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "hillBack", {0.78f, 0}, {0, -190}, {1700, 900}), Palette::Hill, 450)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "hillFront", {0.18f, 0}, {0, -250}, {1900, 940}), Palette::Grass, 470)->raycastTarget = false;
 
   Object* banner = MakeBox(canvas, "titleBanner", {0.5f, 1}, {0, -230}, {1180, 250});
   auto* bannerPanel = AddPanel(banner, Palette::Cream, 125);
@@ -50,8 +53,12 @@ void BuildLandingScreen(Scene& scene) {
   bannerPanel->raycastTarget = false;
   AddText(MakeFill(banner, "titleText"), "Marblemoor", 170, Palette::Berry);
   AddMarble(canvas, "marbleLeft", {0.5f, 1}, {-700, -230}, 130, Palette::Blue);
-  AddMarble(canvas, "marbleRight", {0.5f, 1}, {700, -230}, 130, Palette::Sun);
-  AddMarble(canvas, "marbleSmall", {0.5f, 1}, {640, -360}, 70, Palette::Berry);
+  AddMarble(canvas, "marbleRight", {0.5f, 1}, {700, -230}, 130, Palette::Berry);
+  AddMarble(canvas, "marbleSmall", {0.5f, 1}, {-640, -360}, 70, Palette::Orange);
+  // Marbles resting on the hills.
+  AddMarble(canvas, "hillMarbleA", {0.5f, 0}, {-560, 252}, 90, Palette::Blue);
+  AddMarble(canvas, "hillMarbleB", {0.5f, 0}, {-470, 240}, 64, Palette::Sun);
+  AddMarble(canvas, "hillMarbleC", {0.5f, 0}, {600, 300}, 80, Palette::Berry);
 
   Button* play = MakeButton(canvas, "playButton", "PLAY", {0.5f, 0.5f}, {0, -90}, {520, 260}, Palette::Orange, 120);
   play->AddListener([] { Route("CheckForSavedClassCodes"); });
