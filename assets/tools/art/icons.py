@@ -146,6 +146,8 @@ def icon(game, theme=None):
 def collect_icon(monster):
     svg = Svg(256, 256, f"icon-Collect-{monster}")
     colour = monsters.MONSTERS[monster][0]
+    if sum(int(colour[i:i + 2], 16) for i in (1, 3, 5)) > 3 * 225:
+        colour = "#8f9bd6"  # a ring that shows around a very pale monster
     _badge(svg, colour)
     _glyph_collect(svg, monster)
     return svg.text()
