@@ -76,10 +76,10 @@ done
 finish 9 160
 
 for kind in Backgrounds StageBackdrops; do
-  begin "$(echo $kind | tr 'A-Z' 'a-z' | sed 's/stagebackdrops/backdrops/')" 1340 1210 "$kind"
+  begin "$(echo $kind | tr 'A-Z' 'a-z' | sed 's/stagebackdrops/backdrops/')" 1340 1290 "$kind"
   i=0
   for t in $themes; do
-    pic "$art/$kind/$t.svg" $((20 + (i % 2) * 660)) $((70 + (i / 2) * 380)) 640 360 "$t"
+    pic "$art/$kind/$t.svg" $((20 + (i % 2) * 660)) $((70 + (i / 2) * 405)) 640 360 "$t"
     i=$((i + 1))
   done
   finish 2 640

@@ -213,11 +213,14 @@ def _map_water(svg, rng):
 
 
 def _map_cave(svg, rng):
-    for _ in range(30):
-        props.rock(svg, rng.uniform(0, W), rng.uniform(40, H), rng.uniform(0.2, 0.45), rng, c="#7a62a3")
-    for _ in range(12):
+    for _ in range(40):
         x, y = rng.uniform(0, W), rng.uniform(0, H)
-        svg.circle(x, y, 40, fill=svg.radial([(0, "#fff3bf", 0.35), (1, "#fff3bf", 0)]))
+        svg.ellipse(x, y, rng.uniform(14, 30), rng.uniform(8, 14), fill="#8f78bd", fill_opacity=0.8)
+        svg.ellipse(x - 4, y - 4, 6, 3, fill="#b7a5dc", fill_opacity=0.8)
+    for _ in range(14):
+        x, y = rng.uniform(40, W - 40), rng.uniform(80, H)
+        svg.circle(x, y - 20, 60, fill=svg.radial([(0, "#f3d9ff", 0.45), (1, "#f3d9ff", 0)]))
+        props.crystals(svg, x, y, rng.uniform(0.22, 0.32), rng)
 
 
 def _map_forest(svg, rng):
