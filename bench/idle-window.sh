@@ -24,7 +24,7 @@ measure() {  # name, command...
   sleep 10
   local t1; t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
   local hwm; hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  kill "$pid" 2>/dev/null; sleep 1; kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
   kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
   local first; first=$(grep -o 'first frame on glass after [0-9]* ms' "$err" | grep -o '[0-9]* ms' || echo "n/a")
   printf '%-12s idle CPU over 10 s: %5.2f s   peak memory: %4d MB   first frame: %s\n' \
@@ -35,6 +35,6 @@ measure() {  # name, command...
 data=$(mktemp -d)
 measure marblemoor "$build/marblemoor" --data-dir "$data"
 if command -v tuxpaint >/dev/null; then
-  measure tuxpaint tuxpaint --nosound --windowed --1024x768
+  measure tuxpaint tuxpaint --nosound --windowed --1024x768 --nolockfile
 fi
 rm -rf "$data"
