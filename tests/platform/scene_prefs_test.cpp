@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "platform/usage.h"
 
 using namespace platform;
 
@@ -133,4 +134,46 @@ TEST(ResourcesTest, PathsThatLeaveTheRootsFindNothing) {
   std::filesystem::remove_all(dir);
 }
 
+}  // namespace
+
+namespace {
+TEST(UsageTest, EventsAreKeptInMemoryAndAppendedAsJsonLines) {
+  auto dir = std::filesystem::temp_directory_path() / ("mm-usage-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  {
+    Engine engine{EngineOptions{dir.string(), true, 1}};
+    engine.usage().Send("title.play");
+    engine.usage().Send("game.back", {{"world", 3}, {"stage", std::string("3-1")}, {"stars", int64_t{2}}});
+    ASSERT_EQ(engine.usage().Recorded().size(), 2u);
+    EXPECT_TRUE(engine.usage().Has("game.back"));
+  }
+  std::ifstream in(dir / "usage.jsonl");
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_EQ(first, R"({"event":"title.play","data":{}})");
+  EXPECT_EQ(second, R"({"event":"game.back","data":{"stage":"3-1","stars":2,"world":3}})");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(TransformTest, ChildPositionsFollowTheParentAndCanBeSetInWorldSpace) {
+  Engine engine{EngineOptions{}};
+  engine.RegisterScene("S", [](Scene&) {});
+  Scene* s = engine.LoadSceneNow("S");
+  Object* parent = engine.CreateObjectIn(*s, "parent");
+  Object* child = engine.CreateObject("child", parent);
+  parent->SetLocalPosition({10, 0, 0});
+  parent->SetLocalScale({2, 2, 1});
+  child->SetLocalPosition({1, 1, -5});
+  EXPECT_EQ(child->position(), (Vec3{12, 2, -5}));
+  child->SetPosition({0, 0, -2});
+  EXPECT_EQ(child->localPosition(), (Vec3{-5, 0, -2}));
+  EXPECT_EQ(parent->FindChild("child"), child);
+  child->SetTag("Option");
+  EXPECT_EQ(engine.FindAllWithTag("Option"), (std::vector<Object*>{child}));
+  Object* other = engine.CreateObjectIn(*s, "other");
+  child->SetParent(other, true);
+  EXPECT_EQ(child->position(), (Vec3{0, 0, -2}));
+  EXPECT_EQ(parent->childCount(), 0u);
+}
 }  // namespace
