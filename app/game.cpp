@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "shell/base_scene.h"
+#include "shell/reachability_setup.h"
 #include "shell/shell_hooks.h"
 #include "shell/ui_controller.h"
 #include "service/service_base_scene.h"
@@ -83,6 +84,7 @@ bool Game::Boot() {
     base.makeCrashClient = [reporter] { return reporter; };
   }
   base.extras.push_back([](Scene& s) { Lumora::API::AddServiceToBaseScene(s); });
+  base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
   Engine& e = *engine_;
   e.RegisterScene("UI", [base](Scene& s) { Lumora::UI::BuildBaseScene(s, base); });
   e.RegisterScene("Landing", [](Scene& s) { Lumora::UI::BuildLandingScreen(s); });

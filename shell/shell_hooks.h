@@ -26,6 +26,8 @@ struct ShellHooks {
   static inline std::function<bool()> isPlacementStage;
   // Audio.
   static inline std::function<void()> playWorldTheme;
+  // Plays a recorded warning line by its key (through the audio controller).
+  static inline std::function<void(const std::string& key)> playWarning;
   // Top bar.
   static inline std::function<bool()> topBarExists;
   static inline std::function<void(const Marblemoor::TopBarPrefs&)> applyTopBarPrefs;
@@ -44,6 +46,7 @@ struct ShellHooks {
     backOutOfStage = nullptr;
     isPlacementStage = nullptr;
     playWorldTheme = nullptr;
+    playWarning = nullptr;
     topBarExists = nullptr;
     applyTopBarPrefs = nullptr;
     clearTopBarPlayer = nullptr;
