@@ -8,6 +8,7 @@
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "content/theme_art_setup.h"
 #include "shell/base_scene.h"
 #include "shell/reachability_setup.h"
 #include "shell/shell_hooks.h"
@@ -84,6 +85,7 @@ bool Game::Boot() {
     base.makeCrashClient = [reporter] { return reporter; };
   }
   base.extras.push_back([](Scene& s) { Lumora::API::AddServiceToBaseScene(s); });
+  base.extras.push_back([](Scene& s) { Marblemoor::AddThemeArtToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
   Engine& e = *engine_;
   e.RegisterScene("UI", [base](Scene& s) { Lumora::UI::BuildBaseScene(s, base); });
