@@ -1,5 +1,6 @@
 // The landing screen: the first thing a child sees.
 #include "platform/device.h"
+#include "platform/image.h"
 #include "platform/ui.h"
 #include "shell/base_scene.h"
 #include "shell/page_visit.h"
@@ -25,6 +26,19 @@ void AddMarble(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, f
   AddPanel(MakeBox(m, name + "Shine", {0.32f, 0.68f}, {0, 0}, {size * 0.26f, size * 0.26f}),
            Palette::White.WithAlpha(0.85f), size * 0.13f)
       ->raycastTarget = false;
+}
+
+// A monster of the game standing with its feet at footY (canvas units from
+// the bottom). A missing picture leaves the hill empty.
+void AddMonster(Object* parent, const std::string& name, const std::string& monster, float x, float footY,
+                float size) {
+  auto sprite = LoadSpriteResource("ThemeArt/Monsters/" + monster + "/happy", 512);
+  if (!sprite) return;
+  // The pictures leave about a twentieth of their height below the feet.
+  Object* o = MakeBox(parent, name, {0.5f, 0}, {x, footY + size * 0.45f}, {size, size});
+  auto* image = o->AddComponent<Image>();
+  image->sprite = sprite;
+  image->raycastTarget = false;
 }
 }  // namespace
 
@@ -55,10 +69,13 @@ void BuildLandingScreen(Scene& scene) {
   AddMarble(canvas, "marbleLeft", {0.5f, 1}, {-700, -230}, 130, Palette::Blue);
   AddMarble(canvas, "marbleRight", {0.5f, 1}, {700, -230}, 130, Palette::Berry);
   AddMarble(canvas, "marbleSmall", {0.5f, 1}, {-640, -360}, 70, Palette::Orange);
-  // Marbles resting on the hills.
-  AddMarble(canvas, "hillMarbleA", {0.5f, 0}, {-560, 252}, 90, Palette::Blue);
-  AddMarble(canvas, "hillMarbleB", {0.5f, 0}, {-470, 240}, 64, Palette::Sun);
-  AddMarble(canvas, "hillMarbleC", {0.5f, 0}, {600, 300}, 80, Palette::Berry);
+  // Monsters out on the hills with their marbles.
+  AddMonster(canvas, "monsterLeft", "ack", -700, 200, 270);
+  AddMonster(canvas, "monsterSmall", "yeep", -400, 202, 190);
+  AddMonster(canvas, "monsterRight", "elp", 470, 242, 280);
+  AddMarble(canvas, "hillMarbleA", {0.5f, 0}, {-540, 258}, 80, Palette::Blue);
+  AddMarble(canvas, "hillMarbleB", {0.5f, 0}, {-285, 248}, 60, Palette::Sun);
+  AddMarble(canvas, "hillMarbleC", {0.5f, 0}, {650, 298}, 80, Palette::Berry);
 
   Button* play = MakeButton(canvas, "playButton", "PLAY", {0.5f, 0.5f}, {0, -90}, {520, 260}, Palette::Orange, 120);
   play->AddListener([] { Route("CheckForSavedClassCodes"); });
