@@ -227,8 +227,10 @@ Routine AudioController::FadeIn(Ref<AudioPlayer> player, float target) {
     co_await platform::WaitSeconds{kFadeInStep};
     if (!player) co_return;
     const float before = player->volume();
-    player->SetVolume(before + increment);
-    if (player->volume() <= before) player->SetVolume(target);  // rounding: finish rather than stall
+    // Never past the target (rounding would otherwise add a last step), and
+    // finish rather than stall when a step no longer changes the volume.
+    player->SetVolume(std::min(before + increment, target));
+    if (player->volume() <= before) player->SetVolume(target);
   }
 }
 
