@@ -31,7 +31,7 @@ int ArtByTheme::GetIndexByMonster(std::string_view monster) {
   return -1;
 }
 
-Picture ArtByTheme::Entry(const ArtArray& array, int index, std::string_view arrayName) {
+ArtSprite ArtByTheme::Entry(const ArtArray& array, int index, std::string_view arrayName) {
   if (index < 0 || static_cast<size_t>(index) >= array.size()) {
     Log::Warning("ArtByTheme: no entry " + std::to_string(index) + " in " + std::string(arrayName));
     return nullptr;
@@ -39,7 +39,7 @@ Picture ArtByTheme::Entry(const ArtArray& array, int index, std::string_view arr
   return array[static_cast<size_t>(index)].Get();
 }
 
-Picture ArtByTheme::GetSpriteByThemeAndArray(std::string_view theme, const ArtArray& array) const {
+ArtSprite ArtByTheme::GetSpriteByThemeAndArray(std::string_view theme, const ArtArray& array) const {
   int index = GetIndexByTheme(theme);
   if (index < 0 || static_cast<size_t>(index) >= array.size()) {
     Log::Warning("Invalid theme");
@@ -48,7 +48,7 @@ Picture ArtByTheme::GetSpriteByThemeAndArray(std::string_view theme, const ArtAr
   return array[static_cast<size_t>(index)].Get();
 }
 
-Picture ArtByTheme::ByMonster(const ArtArray& array, std::string_view monster, std::string_view arrayName,
+ArtSprite ArtByTheme::ByMonster(const ArtArray& array, std::string_view monster, std::string_view arrayName,
                               const std::string& unknownLine) const {
   int index = GetIndexByMonster(monster);
   if (index < 0) {
@@ -58,11 +58,11 @@ Picture ArtByTheme::ByMonster(const ArtArray& array, std::string_view monster, s
   return Entry(array, index, arrayName);
 }
 
-Picture ArtByTheme::GetBackgroundByTheme(std::string_view theme) const {
+ArtSprite ArtByTheme::GetBackgroundByTheme(std::string_view theme) const {
   return GetSpriteByThemeAndArray(theme, allBackgrounds);
 }
 
-Picture ArtByTheme::GetStageSelectBackdropsByTheme(std::string_view theme) const {
+ArtSprite ArtByTheme::GetStageSelectBackdropsByTheme(std::string_view theme) const {
   return GetSpriteByThemeAndArray(theme, allStageSelectBackdrops);
 }
 
@@ -74,7 +74,7 @@ platform::Object* ArtByTheme::GetWorldBackgroundsByWorld(int world) const {
   return allWorldBackgrounds[static_cast<size_t>(world - 1)].get();
 }
 
-Picture ArtByTheme::GetCollectionArtByWorld(int world) const {
+ArtSprite ArtByTheme::GetCollectionArtByWorld(int world) const {
   // Worlds past the array are refused rather than read out of bounds.
   if (world < 1 || static_cast<size_t>(world) > allCollectionOptions.size()) {
     Log::Warning("Invalid world");
@@ -83,53 +83,53 @@ Picture ArtByTheme::GetCollectionArtByWorld(int world) const {
   return allCollectionOptions[static_cast<size_t>(world - 1)].Get();
 }
 
-Picture ArtByTheme::GetMatchingArtByTheme(std::string_view theme) const {
+ArtSprite ArtByTheme::GetMatchingArtByTheme(std::string_view theme) const {
   return GetSpriteByThemeAndArray(theme, allMatchingOptions);
 }
 
-Picture ArtByTheme::GetBuildingArtByTheme(std::string_view) const {
+ArtSprite ArtByTheme::GetBuildingArtByTheme(std::string_view) const {
   return Entry(allBuildingOptions, 0, "allBuildingOptions");
 }
 
-Picture ArtByTheme::GetPairingArt(std::string_view theme) const {
+ArtSprite ArtByTheme::GetPairingArt(std::string_view theme) const {
   return GetSpriteByThemeAndArray(theme, allPairingOptions);
 }
 
-Picture ArtByTheme::GetMonsterHappyByName(std::string_view monster) const {
+ArtSprite ArtByTheme::GetMonsterHappyByName(std::string_view monster) const {
   return ByMonster(allHappyMonsters, monster, "allHappyMonsters",
                    "No condition in ArtByTheme.GetMonsterHappyByName() for ");
 }
 
-Picture ArtByTheme::GetBubblePopIcon(std::string_view) const {
+ArtSprite ArtByTheme::GetBubblePopIcon(std::string_view) const {
   return Entry(allStageIconsBubblePop, 0, "allStageIconsBubblePop");
 }
 
-Picture ArtByTheme::GetBuildingIcon(std::string_view) const {
+ArtSprite ArtByTheme::GetBuildingIcon(std::string_view) const {
   return Entry(allStageIconsBuilding, 4, "allStageIconsBuilding");
 }
 
-Picture ArtByTheme::GetCollectionIcon(std::string_view monster) const {
+ArtSprite ArtByTheme::GetCollectionIcon(std::string_view monster) const {
   return ByMonster(allStageIconsCollection, monster, "allStageIconsCollection",
                    "No condition in ArtByTheme.GetCollectionIcon() for monster: ");
 }
 
-Picture ArtByTheme::GetFillingIcon(std::string_view theme) const {
+ArtSprite ArtByTheme::GetFillingIcon(std::string_view theme) const {
   return GetSpriteByThemeAndArray(theme, allStageIconsFilling);
 }
 
-Picture ArtByTheme::GetMatchingGameIcon(std::string_view theme) const {
+ArtSprite ArtByTheme::GetMatchingGameIcon(std::string_view theme) const {
   return GetSpriteByThemeAndArray(theme, allStageIconsMatching);
 }
 
-Picture ArtByTheme::GetPairingGameIcon(std::string_view theme) const {
+ArtSprite ArtByTheme::GetPairingGameIcon(std::string_view theme) const {
   return GetSpriteByThemeAndArray(theme, allStageIconsPairing);
 }
 
-Picture ArtByTheme::GetSortingGameIcon(std::string_view) const {
+ArtSprite ArtByTheme::GetSortingGameIcon(std::string_view) const {
   return Entry(allStageIconsSorting, 0, "allStageIconsSorting");
 }
 
-Picture ArtByTheme::GetTrueOrFalseIcon(std::string_view theme) const {
+ArtSprite ArtByTheme::GetTrueOrFalseIcon(std::string_view theme) const {
   return GetSpriteByThemeAndArray(theme, allStageIconsTrueOrFalse);
 }
 

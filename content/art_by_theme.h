@@ -16,12 +16,13 @@
 namespace Marblemoor {
 
 using ArtArray = std::vector<ArtPicture>;
-using Picture = std::shared_ptr<const platform::Sprite>;
+using ArtSprite = std::shared_ptr<const platform::Sprite>;
 
 inline constexpr std::array<std::string_view, 6> kThemeNames{"water", "cave", "forest", "moor", "sky", "winter"};
 inline constexpr std::array<std::string_view, 25> kMonsterNames{
-    "ack", "bood", "caga",  "dindow", "elp",    "frug", "grimp",  "hender", "ippa", "jig",    "ko",  "laz",   "marf",
-    "nim", "obb",  "pesh",  "quamp",  "rikken", "thup", "urg",    "vorp",   "wibbin", "xar",  "yeep", "zababa"};
+    "ack",  "bood", "caga", "dindow", "elp",  "frug",   "grimp", "hender", "ippa",
+    "jig",  "ko",   "laz",  "marf",   "nim",  "obb",    "pesh",  "quamp",  "rikken",
+    "thup", "urg",  "vorp", "wibbin", "xar",  "yeep",   "zababa"};
 inline constexpr int kWorldCount = 25;
 
 class ArtByTheme : public Lumora::UI::ClassSingleton<ArtByTheme> {
@@ -53,34 +54,34 @@ class ArtByTheme : public Lumora::UI::ClassSingleton<ArtByTheme> {
   static int GetIndexByMonster(std::string_view monster);
 
   // The entry at the theme's index; "Invalid theme" when there is none.
-  Picture GetSpriteByThemeAndArray(std::string_view theme, const ArtArray& array) const;
+  ArtSprite GetSpriteByThemeAndArray(std::string_view theme, const ArtArray& array) const;
 
-  Picture GetBackgroundByTheme(std::string_view theme) const;
-  Picture GetStageSelectBackdropsByTheme(std::string_view theme) const;
+  ArtSprite GetBackgroundByTheme(std::string_view theme) const;
+  ArtSprite GetStageSelectBackdropsByTheme(std::string_view theme) const;
   // A template to spawn; "Invalid world" outside 1 to 25.
   platform::Object* GetWorldBackgroundsByWorld(int world) const;
-  Picture GetCollectionArtByWorld(int world) const;
-  Picture GetMatchingArtByTheme(std::string_view theme) const;
-  Picture GetBuildingArtByTheme(std::string_view theme) const;
-  Picture GetPairingArt(std::string_view theme) const;
-  Picture GetMonsterHappyByName(std::string_view monster) const;
+  ArtSprite GetCollectionArtByWorld(int world) const;
+  ArtSprite GetMatchingArtByTheme(std::string_view theme) const;
+  ArtSprite GetBuildingArtByTheme(std::string_view theme) const;
+  ArtSprite GetPairingArt(std::string_view theme) const;
+  ArtSprite GetMonsterHappyByName(std::string_view monster) const;
 
-  Picture GetBubblePopIcon(std::string_view theme) const;
-  Picture GetBuildingIcon(std::string_view theme) const;
-  Picture GetCollectionIcon(std::string_view monster) const;
-  Picture GetFillingIcon(std::string_view theme) const;
-  Picture GetMatchingGameIcon(std::string_view theme) const;
-  Picture GetPairingGameIcon(std::string_view theme) const;
-  Picture GetSortingGameIcon(std::string_view theme) const;
-  Picture GetTrueOrFalseIcon(std::string_view theme) const;
+  ArtSprite GetBubblePopIcon(std::string_view theme) const;
+  ArtSprite GetBuildingIcon(std::string_view theme) const;
+  ArtSprite GetCollectionIcon(std::string_view monster) const;
+  ArtSprite GetFillingIcon(std::string_view theme) const;
+  ArtSprite GetMatchingGameIcon(std::string_view theme) const;
+  ArtSprite GetPairingGameIcon(std::string_view theme) const;
+  ArtSprite GetSortingGameIcon(std::string_view theme) const;
+  ArtSprite GetTrueOrFalseIcon(std::string_view theme) const;
 
  protected:
   // The scenery templates belong to the registered instance and go with it.
   void OnDestroy() override;
 
  private:
-  static Picture Entry(const ArtArray& array, int index, std::string_view arrayName);
-  Picture ByMonster(const ArtArray& array, std::string_view monster, std::string_view arrayName,
+  static ArtSprite Entry(const ArtArray& array, int index, std::string_view arrayName);
+  ArtSprite ByMonster(const ArtArray& array, std::string_view monster, std::string_view arrayName,
                     const std::string& unknownLine) const;
 };
 

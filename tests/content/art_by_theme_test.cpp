@@ -26,7 +26,7 @@ int LinesExactly(const std::string& text) {
   return n;
 }
 
-std::string NameOf(const Picture& p) { return p ? p->name : "<none>"; }
+std::string NameOf(const ArtSprite& p) { return p ? p->name : "<none>"; }
 
 class ArtByThemeTest : public ::testing::Test {
  protected:
@@ -71,7 +71,7 @@ TEST(ArtIndexTest, MonsterNamesInAnyCaseInAlphabeticalOrder) {
 
 struct ThemeLookup {
   const char* name;
-  std::function<Picture(const ArtByTheme&, const std::string&)> get;
+  std::function<ArtSprite(const ArtByTheme&, const std::string&)> get;
   std::string folder;
 };
 
@@ -91,7 +91,7 @@ TEST_F(ArtByThemeTest, ThemeLookupsGiveTheEntryOfTheThemeIndex) {
   };
   for (const auto& lookup : lookups) {
     for (auto theme : kThemeNames) {
-      Picture p = lookup.get(*art, std::string(theme));
+      ArtSprite p = lookup.get(*art, std::string(theme));
       ASSERT_TRUE(p) << lookup.name << " " << theme;
       EXPECT_EQ(p->name, lookup.folder + std::string(theme)) << lookup.name;
       EXPECT_GT(p->rect.w, 0);
@@ -108,7 +108,7 @@ TEST_F(ArtByThemeTest, ThemeLookupsGiveTheEntryOfTheThemeIndex) {
 }
 
 TEST_F(ArtByThemeTest, ThemeNamesAreCaseSensitive) {
-  Picture sky = art->GetMatchingGameIcon("sky");
+  ArtSprite sky = art->GetMatchingGameIcon("sky");
   ASSERT_TRUE(sky);
   EXPECT_EQ(sky, art->allStageIconsMatching[4].Get());
   EXPECT_EQ(log.Problems(), 0);
@@ -117,12 +117,12 @@ TEST_F(ArtByThemeTest, ThemeNamesAreCaseSensitive) {
 }
 
 TEST_F(ArtByThemeTest, MonsterNamesAreNotCaseSensitive) {
-  Picture marf = art->GetCollectionIcon("Marf");
+  ArtSprite marf = art->GetCollectionIcon("Marf");
   ASSERT_TRUE(marf);
   EXPECT_EQ(marf, art->allStageIconsCollection[12].Get());
   EXPECT_EQ(marf->name, "ThemeArt/Icons/Collect/marf");
   EXPECT_EQ(art->GetCollectionIcon("MARF"), marf);
-  Picture happy = art->GetMonsterHappyByName("ZABABA");
+  ArtSprite happy = art->GetMonsterHappyByName("ZABABA");
   ASSERT_TRUE(happy);
   EXPECT_EQ(happy->name, "ThemeArt/Monsters/zababa/happy");
   EXPECT_EQ(NameOf(art->GetMonsterHappyByName("ack")), "ThemeArt/Monsters/ack/happy");
@@ -241,13 +241,13 @@ TEST_F(ArtByThemeTest, MissingArtGivesNoPictureAndOneLogLine) {
 }
 
 TEST_F(ArtByThemeTest, PicturesAreDrawnOnceAndShared) {
-  Picture a = art->GetBackgroundByTheme("cave");
-  Picture b = art->GetBackgroundByTheme("cave");
+  ArtSprite a = art->GetBackgroundByTheme("cave");
+  ArtSprite b = art->GetBackgroundByTheme("cave");
   ASSERT_TRUE(a);
   EXPECT_EQ(a, b);
   EXPECT_EQ(a->rect.w, 1920);
   EXPECT_EQ(a->rect.h, 1080);
-  Picture icon = art->GetTrueOrFalseIcon("winter");
+  ArtSprite icon = art->GetTrueOrFalseIcon("winter");
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->rect.w, 256);
 }
