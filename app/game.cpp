@@ -4,10 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "audio/audio_base_scene.h"
+#include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/headless/audio_headless.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sdl/audio_sdl.h"
 #include "content/theme_art_setup.h"
 #include "shell/base_scene.h"
 #include "shell/reachability_setup.h"
@@ -56,6 +60,8 @@ Game::Game(GameSettings settings) : settings_(std::move(settings)) {
   engine_ = std::make_unique<Engine>(options);
   engine_->SetHttp(MakeCurlHttp());
   ui_ = engine_->AddSystem(std::make_unique<UISystem>(*engine_));
+  AudioSystem::Install(*engine_, settings_.headless ? std::unique_ptr<AudioOutput>(std::make_unique<HeadlessAudio>())
+                                                   : sdl::MakeSdlAudioOutput());
 }
 
 Game::~Game() {
@@ -85,6 +91,7 @@ bool Game::Boot() {
     base.makeCrashClient = [reporter] { return reporter; };
   }
   base.extras.push_back([](Scene& s) { Lumora::API::AddServiceToBaseScene(s); });
+  base.extras.push_back([](Scene& s) { AddAudioToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Marblemoor::AddThemeArtToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
   Engine& e = *engine_;

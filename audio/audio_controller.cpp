@@ -4,6 +4,7 @@
 
 #include "audio/audio_hooks.h"
 #include "audio/feedback_bank.h"
+#include "audio/music_switch.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "shell/debug_logging.h"
@@ -70,9 +71,11 @@ void AudioController::OnDisable() {
 
 void AudioController::Start() {
   // The base scene stays loaded for the whole run, so nothing more is needed
-  // to survive scene changes.
+  // to survive scene changes. Music stored as switched off starts muted (the
+  // switch is idempotent, so the top bar applying it again changes nothing).
   if (soundBackground) soundBackground->SetVolume(musicVolume_);
   if (soundVoices) soundVoices->SetVolume(talkingVolume_);
+  MusicSwitch::ApplyStoredState();
 }
 
 // --- Music ----------------------------------------------------------------------

@@ -10,7 +10,8 @@ struct MusicSwitch {
   static bool Toggle();
   // Music is on (the music player is enabled).
   static bool IsOn();
-  // Switches music off once when "musicState" is stored as 0.
+  // Switches music off when "musicState" is stored as 0 and it is on; the
+  // controller calls it at start, and calling it again changes nothing.
   static void ApplyStoredState();
 };
 
