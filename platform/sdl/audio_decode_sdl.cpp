@@ -1,0 +1,188 @@
+// Sound decoding from memory: WAV through SDL's own reader, MPEG (and, for
+// built-in files, anything else SDL_mixer reads) through SDL_mixer. Every
+// clip comes out as 16-bit samples at the data's own channel count.
+//
+// WAV decoding touches no shared state and may run on any thread. SDL_mixer
+// decodes into the format of an open audio device, so MPEG decoding opens
+// one (with whatever audio driver SDL picks; tests set SDL_AUDIODRIVER=dummy)
+// and must run on the main thread.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/audio_clip.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace platform {
+
+namespace {
+
+// Converts interleaved samples of any SDL format to 16-bit, keeping the rate
+// and channel count.
+std::shared_ptr<AudioClip> ToClip(const uint8_t* data, uint32_t length, SDL_AudioFormat format, int channels,
+                                  int rate, std::string name) {
+  if (!data || length == 0 || channels <= 0 || rate <= 0 || length > static_cast<uint32_t>(INT_MAX / 8))
+    return nullptr;
+  SDL_AudioCVT cvt;
+  const int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
+                                      static_cast<Uint8>(channels), rate);
+  if (built < 0) return nullptr;
+  std::vector<uint8_t> work(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+  std::memcpy(work.data(), data, length);
+  size_t outBytes = length;
+  if (built == 1) {
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(length);
+    if (SDL_ConvertAudio(&cvt) != 0) return nullptr;
+    outBytes = static_cast<size_t>(cvt.len_cvt);
+  }
+  const size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(channels);
+  outBytes -= outBytes % frameBytes;
+  if (outBytes == 0) return nullptr;
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = std::move(name);
+  clip->sampleRate = rate;
+  clip->channels = channels;
+  clip->samples.resize(outBytes / sizeof(int16_t));
+  std::memcpy(clip->samples.data(), work.data(), outBytes);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, std::string name) {
+  if (bytes.size() < 12 || bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
+  if (bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  SDL_AudioSpec spec;
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) return nullptr;
+  auto clip = ToClip(buffer, length, spec.format, spec.channels, spec.freq, std::move(name));
+  SDL_FreeWAV(buffer);
+  return clip;
+}
+
+// An ID3 tag or an MPEG audio frame header at the start.
+bool LooksLikeMpeg(std::string_view bytes) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "ID3") return true;
+  if (bytes.size() < 4) return false;
+  const auto b0 = static_cast<uint8_t>(bytes[0]);
+  const auto b1 = static_cast<uint8_t>(bytes[1]);
+  const auto b2 = static_cast<uint8_t>(bytes[2]);
+  const bool sync = b0 == 0xFF && (b1 & 0xE0) == 0xE0;
+  const bool version = (b1 & 0x18) != 0x08;   // 01 is reserved
+  const bool layer = (b1 & 0x06) != 0x00;     // 00 is reserved
+  const bool bitrate = (b2 & 0xF0) != 0xF0;   // 1111 is invalid
+  const bool rate = (b2 & 0x0C) != 0x0C;      // 11 is reserved
+  return sync && version && layer && bitrate && rate;
+}
+
+// SDL_mixer decodes only while it has an audio device open. Unless one is
+// open already, it is opened for the one decode and closed again: decoding
+// MPEG sound is rare, and the game's sound output has a device of its own.
+class MixerForDecoding {
+ public:
+  MixerForDecoding() {
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) != 0) {
+      ready_ = true;
+      return;
+    }
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Report(std::string("the audio system does not start: ") + SDL_GetError());
+        return;
+      }
+      startedAudio_ = true;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      Report(std::string("the audio device does not open: ") + Mix_GetError());
+      return;
+    }
+    opened_ = ready_ = true;
+  }
+  ~MixerForDecoding() {
+    if (opened_) Mix_CloseAudio();
+    if (startedAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  MixerForDecoding(const MixerForDecoding&) = delete;
+  MixerForDecoding& operator=(const MixerForDecoding&) = delete;
+  bool ready() const { return ready_; }
+
+ private:
+  static void Report(const std::string& why) {
+    static bool reported = false;  // once a run: every later decode would say the same
+    if (reported) return;
+    reported = true;
+    Log::Error("MPEG sound cannot be decoded: " + why);
+  }
+  bool ready_ = false;
+  bool opened_ = false;
+  bool startedAudio_ = false;
+};
+
+std::shared_ptr<AudioClip> DecodeWithMixer(std::string_view bytes, std::string name) {
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
+  MixerForDecoding mixer;
+  if (!mixer.ready()) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  if (!chunk) return nullptr;
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&freq, &format, &channels);
+  auto clip = ToClip(chunk->abuf, chunk->alen, format, channels, freq, std::move(name));
+  Mix_FreeChunk(chunk);
+  return clip;
+}
+
+std::string Extension(const std::string& file) {
+  const size_t dot = file.find_last_of('.');
+  return dot == std::string::npos ? std::string() : file.substr(dot);
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> DecodeAudio(std::string_view bytes, AudioFormat format, std::string name) {
+  switch (format) {
+    case AudioFormat::WAV: return DecodeWav(bytes, std::move(name));
+    case AudioFormat::MPEG: return LooksLikeMpeg(bytes) ? DecodeWithMixer(bytes, std::move(name)) : nullptr;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<AudioClip> LoadAudioResource(std::string_view path) {
+  static std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> cache;
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  std::shared_ptr<AudioClip> clip;
+  if (auto file = Resources::Find(path, ResourceKind::Audio)) {
+    std::ifstream in(*file, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    const std::string bytes = ss.str();
+    const std::string ext = Extension(*file);
+    if (ext == ".wav") {
+      clip = DecodeWav(bytes, std::string(path));
+    } else if (ext == ".mp3") {
+      clip = DecodeAudio(bytes, AudioFormat::MPEG, std::string(path));
+    } else {
+      clip = DecodeWithMixer(bytes, std::string(path));
+    }
+    if (!clip) Log::Warning("The sound at \"" + std::string(path) + "\" (" + *file + ") cannot be decoded");
+  } else {
+    Log::Warning("No sound at \"" + std::string(path) + "\"");
+  }
+  cache.emplace(std::string(path), clip);
+  return clip;
+}
+
+}  // namespace platform
