@@ -30,6 +30,9 @@ void AddAudioToBaseScene(platform::Scene& scene) {
   controller->soundEFX2 = efx2;
   engine->CreateObjectIn(scene, "FeedbackBank")->AddComponent<FeedbackBank>();
   Lumora::UI::ShellHooks::playWorldTheme = [] { AudioController::PlayWorldTheme(); };
+  Lumora::UI::ShellHooks::playWarning = [](const std::string& key) {
+    AudioController::PlayVoice(FeedbackBank::GetWarning(key));
+  };
 }
 
 }  // namespace Marblemoor

@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 #include "platform/usage.h"
 #include "shell/form_field.h"
+#include "shell/shell_hooks.h"
 #include "tests/audio/audio_fixture.h"
 
 using Marblemoor::FeedbackBank;
@@ -53,6 +54,13 @@ TEST_F(FeedbackTest, AMissingLineGivesNoClipOneLogLineAndPlaysNothing) {
   EXPECT_EQ(LogCount("nosuchline"), 1);
   Marblemoor::AudioController::PlayVoice(FeedbackBank::GetWarning("nosuchline"));
   EXPECT_TRUE(audio->plays().empty());
+}
+
+TEST_F(FeedbackTest, TheShellSpeaksWarningsThroughTheVoicePlayer) {
+  ASSERT_TRUE(Lumora::UI::ShellHooks::playWarning);  // wired by the base scene
+  Lumora::UI::ShellHooks::playWarning("whoops");
+  ASSERT_EQ(audio->PlaysOn("soundVoices").size(), 1u);
+  EXPECT_EQ(audio->PlaysOn("soundVoices")[0].clip, "Feedback/Warning/whoops");
 }
 
 TEST_F(FeedbackTest, MusicStoredOffStartsSilentAndTogglingOnMakesItAudible) {
