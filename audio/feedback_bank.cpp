@@ -1,6 +1,7 @@
 #include "audio/feedback_bank.h"
 
 #include "platform/log.h"
+#include "shell/collection_utils.h"
 
 namespace Marblemoor {
 
@@ -10,6 +11,13 @@ std::shared_ptr<platform::AudioClip> FeedbackBank::GetFeedback(const std::string
     return nullptr;
   }
   return platform::LoadAudioResource("Feedback/" + folder + "/" + key);
+}
+
+std::shared_ptr<platform::AudioClip> FeedbackBank::GetRandom(const std::string& folder,
+                                                             std::span<const std::string_view> keys) {
+  const std::string_view key = Lumora::UI::CollectionUtils::RandomMemberOfArray(keys);
+  if (key.empty()) return nullptr;  // an empty list, logged by the pick
+  return GetFeedback(folder, std::string(key));
 }
 
 }  // namespace Marblemoor

@@ -2,7 +2,9 @@
 // The recorded lines and tones, found by group folder and an exact key:
 // the built-in audio resource "Feedback/" + folder + "/" + key.
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/audio_clip.h"
 #include "shell/class_singleton.h"
@@ -26,6 +28,10 @@ class FeedbackBank : public Lumora::UI::ClassSingleton<FeedbackBank> {
     return GetFeedback(kInstructions, key);
   }
   static std::shared_ptr<platform::AudioClip> GetWarning(const std::string& key) { return GetFeedback(kWarnings, key); }
+  // One line of the list, chosen uniformly, looked up in the folder; null
+  // (and one log line) for an empty list.
+  static std::shared_ptr<platform::AudioClip> GetRandom(const std::string& folder,
+                                                        std::span<const std::string_view> keys);
 };
 
 }  // namespace Marblemoor
