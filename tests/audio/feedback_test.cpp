@@ -83,6 +83,19 @@ TEST_F(FeedbackTest, MusicStoredOffStartsSilentAndTogglingOnMakesItAudible) {
   EXPECT_TRUE(engine->usage().Has("all.unmute"));
 }
 
+TEST_F(FeedbackTest, TheControllerStartsMutedWhenMusicWasStoredOff) {
+  engine->UnloadSceneAsync("UI");
+  Run(0.1);
+  engine->prefs().SetInt("musicState", 0);
+  engine->LoadSceneNow("UI");
+  Run(0.05);
+  auto* fresh = Marblemoor::AudioController::getInstance();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->soundBackground->enabled());
+  Marblemoor::MusicSwitch::ApplyStoredState();  // the top bar applying it again changes nothing
+  EXPECT_FALSE(fresh->soundBackground->enabled());
+}
+
 TEST_F(FeedbackTest, MusicStateOtherThanZeroLeavesMusicOn) {
   for (const char* stored : {"", "1", "missing"}) {
     SCOPED_TRACE(stored);
