@@ -1,6 +1,7 @@
 #include "content/asset_bundle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <utility>
 #include <vector>
@@ -13,13 +14,7 @@ namespace Marblemoor {
 
 namespace {
 
-// What the worker thread makes of a bundle: nothing here is an engine object.
-struct BundleFiles {
-  std::string problem;  // why there is no bundle; empty when there is one
-  nlohmann::json description;
-  std::vector<std::pair<std::string, std::shared_ptr<platform::ImageData>>> images;
-  std::vector<std::string> missing;
-};
+using ImageJob = std::shared_ptr<BackgroundResult<std::shared_ptr<platform::ImageData>>>;
 
 void CollectPaths(const nlohmann::json& node, std::vector<std::string>& out) {
   if (node.is_string()) {
@@ -29,58 +24,64 @@ void CollectPaths(const nlohmann::json& node, std::vector<std::string>& out) {
   }
 }
 
-BundleFiles ReadBundle(const std::string& name) {
-  BundleFiles files;
-  auto text = platform::Resources::ReadText("bundles/" + name);
-  if (!text) {
-    files.problem = "there is no such bundle";
-    return files;
-  }
-  files.description = nlohmann::json::parse(*text, nullptr, false);
-  if (files.description.is_discarded() || !files.description.is_object()) {
-    files.problem = "its description is not a JSON object";
-    files.description = nullptr;
-    return files;
-  }
-  int size = 0;
-  if (auto it = files.description.find("pictureSize"); it != files.description.end() && it->is_number_integer())
-    size = std::max(0, it->get<int>());
-  std::vector<std::string> paths;
-  if (auto it = files.description.find("contents"); it != files.description.end()) CollectPaths(*it, paths);
-  std::set<std::string> seen;
-  for (const auto& path : paths) {
-    if (!seen.insert(path).second) continue;
-    std::shared_ptr<platform::ImageData> image;
-    if (auto file = platform::Resources::Find(path, platform::ResourceKind::Picture))
-      image = platform::LoadImageFile(*file, size);
-    if (image) {
-      files.images.emplace_back(path, std::move(image));
-    } else {
-      files.missing.push_back(path);
-    }
-  }
-  return files;
-}
+// Tells the jobs of a load that nobody waits for them any more (the
+// routine's frame went away with its owner), so they skip their work.
+struct AbandonOnExit {
+  std::shared_ptr<std::atomic<bool>> abandoned;
+  ~AbandonOnExit() { abandoned->store(true, std::memory_order_relaxed); }
+};
 
 platform::Routine Load(std::string name, AssetBundleCallback done) {
-  auto job = RunInBackground<BundleFiles>([name] { return ReadBundle(name); });
-  auto ready = [job] { return job->ready(); };
-  co_await platform::WaitUntil{ready};
-  BundleFiles& files = job->value;
-  if (!files.problem.empty()) {
-    platform::Log::Error("The asset bundle \"" + name + "\" cannot be loaded: " + files.problem);
+  co_await platform::NextFrame{};  // the callback never runs inside the call
+  std::string problem;
+  nlohmann::json description;
+  if (auto text = platform::Resources::ReadText("bundles/" + name)) {
+    description = nlohmann::json::parse(*text, nullptr, false);
+    if (description.is_discarded() || !description.is_object()) problem = "its description is not a JSON object";
+  } else {
+    problem = "there is no such bundle";
+  }
+  if (!problem.empty()) {
+    platform::Log::Error("The asset bundle \"" + name + "\" cannot be loaded: " + problem);
     if (done) done(nullptr);
     co_return;
   }
-  for (const auto& path : files.missing)
-    platform::Log::Warning("The asset bundle \"" + name + "\" names a missing picture: \"" + path + "\"");
+
+  int size = 0;
+  if (auto it = description.find("pictureSize"); it != description.end() && it->is_number_integer())
+    size = static_cast<int>(std::clamp<int64_t>(it->get<int64_t>(), 0, 8192));
+  std::vector<std::string> paths;
+  if (auto it = description.find("contents"); it != description.end()) CollectPaths(*it, paths);
+  std::set<std::string> seen;
+  std::erase_if(paths, [&](const std::string& p) { return !seen.insert(p).second; });
+
+  // One job a picture, behind any download that a level waits for.
+  AbandonOnExit guard{std::make_shared<std::atomic<bool>>(false)};
+  std::vector<ImageJob> jobs;
+  for (const auto& path : paths) {
+    jobs.push_back(RunInBackground<std::shared_ptr<platform::ImageData>>(
+        [path, size, abandoned = guard.abandoned]() -> std::shared_ptr<platform::ImageData> {
+          if (abandoned->load(std::memory_order_relaxed)) return nullptr;
+          auto file = platform::Resources::Find(path, platform::ResourceKind::Picture);
+          return file ? platform::LoadImageFile(*file, size) : nullptr;
+        },
+        Urgency::Later));
+  }
+  auto allReady = [jobs] { return std::all_of(jobs.begin(), jobs.end(), [](const ImageJob& j) { return j->ready(); }); };
+  co_await platform::WaitUntil{allReady};
+
   auto bundle = std::make_shared<AssetBundle>();
   bundle->name = name;
-  bundle->description = std::move(files.description);
-  for (auto& [path, image] : files.images) {
+  bundle->description = std::move(description);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    auto& image = jobs[i]->value;
+    if (!image) {
+      platform::Log::Warning("The asset bundle \"" + name + "\" names a missing picture: \"" + paths[i] + "\"");
+      continue;
+    }
     auto sprite = platform::MakeSprite(std::move(image));
-    sprite->name = path;
-    bundle->pictures.emplace(path, std::move(sprite));
+    sprite->name = paths[i];
+    bundle->pictures.emplace(paths[i], std::move(sprite));
   }
   if (done) done(std::move(bundle));
 }

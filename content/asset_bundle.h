@@ -9,7 +9,8 @@
 // Every string under "contents" is a built-in picture's resource path
 // ("ThemeArt/Monsters/ack/happy"); loading reads and rasterises them (SVG at
 // "pictureSize" pixels on the longer side, 0 or absent: the file's own size)
-// on a worker thread and hands the bundle over on a later frame.
+// on worker threads, behind any waited-for download, and hands the bundle
+// over on a later frame.
 #include <functional>
 #include <memory>
 #include <string>

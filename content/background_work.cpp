@@ -19,23 +19,24 @@ class Pool {
  public:
   Pool() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned count = std::clamp(cores / 2, 1u, 4u);
+    const unsigned count = std::clamp(cores / 2, 2u, 4u);
     for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
   }
   ~Pool() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
-      jobs_.clear();
+      soon_.clear();
+      later_.clear();
     }
     wake_.notify_all();
     for (auto& t : threads_) t.join();
   }
 
-  void Add(std::function<void()> job) {
+  void Add(std::function<void()> job, Urgency urgency) {
     {
       std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
+      (urgency == Urgency::Soon ? soon_ : later_).push_back(std::move(job));
       ++pending_;
     }
     wake_.notify_one();
@@ -51,10 +52,11 @@ class Pool {
       std::function<void()> job;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || !soon_.empty() || !later_.empty(); });
         if (stopping_) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
+        auto& queue = soon_.empty() ? later_ : soon_;
+        job = std::move(queue.front());
+        queue.pop_front();
       }
       try {
         job();
@@ -70,7 +72,8 @@ class Pool {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
+  std::deque<std::function<void()>> soon_;
+  std::deque<std::function<void()>> later_;
   std::vector<std::thread> threads_;
   std::size_t pending_ = 0;
   bool stopping_ = false;
@@ -83,7 +86,7 @@ Pool& Shared() {
 
 }  // namespace
 
-void BackgroundWork::Run(std::function<void()> job) { Shared().Add(std::move(job)); }
+void BackgroundWork::Run(std::function<void()> job, Urgency urgency) { Shared().Add(std::move(job), urgency); }
 
 std::size_t BackgroundWork::Pending() { return Shared().Pending(); }
 

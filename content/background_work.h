@@ -9,11 +9,16 @@
 
 namespace Marblemoor {
 
+// Soon: work someone is waiting for (a level's downloads). Later: work that
+// may wait behind it (bundled art loaded ahead of need).
+enum class Urgency { Soon, Later };
+
 class BackgroundWork {
  public:
-  // Queues a job for the pool (started on first use). Jobs still queued when
-  // the process ends are dropped.
-  static void Run(std::function<void()> job);
+  // Queues a job for the pool (started on first use, at least two threads).
+  // Jobs run in the order queued, every Soon job before any Later one. Jobs
+  // still queued when the process ends are dropped.
+  static void Run(std::function<void()> job, Urgency urgency = Urgency::Soon);
   // Jobs queued or running.
   static std::size_t Pending();
 };
@@ -29,7 +34,7 @@ struct BackgroundResult {
 
 // Runs make() on the pool; the result reads ready() once it has finished.
 template <class T, class Make>
-std::shared_ptr<BackgroundResult<T>> RunInBackground(Make make) {
+std::shared_ptr<BackgroundResult<T>> RunInBackground(Make make, Urgency urgency = Urgency::Soon) {
   auto result = std::make_shared<BackgroundResult<T>>();
   BackgroundWork::Run([result, make = std::move(make)]() mutable {
     // A job that throws still finishes, with the default value, so that no
@@ -41,7 +46,7 @@ std::shared_ptr<BackgroundResult<T>> RunInBackground(Make make) {
       throw;
     }
     result->Finish();
-  });
+  }, urgency);
   return result;
 }
 

@@ -1,5 +1,6 @@
 // The asset cache's download and retry routines.
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "content/background_work.h"
@@ -12,9 +13,41 @@ namespace Marblemoor {
 
 namespace {
 
-bool IsPng(std::string_view bytes) {
+constexpr uint32_t kMaxPictureSide = 4096;
+
+uint32_t BigEndian32(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// Why the body cannot be a PNG picture; empty when it may be one. The chunk
+// walk rejects truncated and garbled files before the decoder sees them: a
+// chunk length that runs past the end can keep the decoder busy for most of
+// a second, and a huge declared size would have it allocate that much.
+std::string PngProblem(std::string_view bytes) {
   static constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};
-  return bytes.substr(0, kSignature.size()) == kSignature;
+  if (bytes.substr(0, kSignature.size()) != kSignature) return "the answer is not a PNG image";
+  size_t at = kSignature.size();
+  bool first = true;
+  while (at + 12 <= bytes.size()) {
+    const uint32_t length = BigEndian32(bytes, at);
+    const std::string_view type = bytes.substr(at + 4, 4);
+    if (length > bytes.size() - at - 12) return "the answer is not a whole PNG image";
+    if (first) {
+      if (type != "IHDR" || length != 13) return "the answer is not a whole PNG image";
+      const uint32_t width = BigEndian32(bytes, at + 8);
+      const uint32_t height = BigEndian32(bytes, at + 12);
+      if (width == 0 || height == 0) return "the answer is not a whole PNG image";
+      if (width > kMaxPictureSide || height > kMaxPictureSide)
+        return "the picture is " + std::to_string(width) + " x " + std::to_string(height) + ", larger than " +
+               std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide);
+      first = false;
+    }
+    if (type == "IEND") return {};
+    at += 12 + length;
+  }
+  return "the answer is not a whole PNG image";
 }
 
 // Why an answer cannot be a file; empty when it can.
@@ -88,15 +121,16 @@ platform::Routine S3::Download(Kind kind, std::string name) {
       co_await platform::WaitUntil{ready};
       clip = std::move(decoded->value);
       if (!clip) failure = "the answer is not WAV audio";
-    } else if (!IsPng(body)) {
-      failure = "the answer is not a PNG image";
     } else {
-      auto decoded = RunInBackground<std::shared_ptr<platform::ImageData>>(
-          [bytes = std::move(body), name] { return platform::DecodeImage(bytes, name); });
-      auto ready = [decoded] { return decoded->ready(); };
-      co_await platform::WaitUntil{ready};
-      image = std::move(decoded->value);
-      if (!image) failure = "the answer is not a PNG image that decodes";
+      failure = PngProblem(body);
+      if (failure.empty()) {
+        auto decoded = RunInBackground<std::shared_ptr<platform::ImageData>>(
+            [bytes = std::move(body), name] { return platform::DecodeImage(bytes, name); });
+        auto ready = [decoded] { return decoded->ready(); };
+        co_await platform::WaitUntil{ready};
+        image = std::move(decoded->value);
+        if (!image) failure = "the answer is not a PNG image that decodes";
+      }
     }
   }
   Finished(transfer);

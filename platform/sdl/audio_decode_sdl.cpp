@@ -54,9 +54,27 @@ std::shared_ptr<AudioClip> ToClip(const uint8_t* data, uint32_t length, SDL_Audi
   return clip;
 }
 
+uint32_t LittleEndian32(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 4; i-- > 0;) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// SDL reads a WAV file whose sound data is cut short as a shorter sound; a
+// cut file is refused here instead.
+bool WavIsWhole(std::string_view bytes) {
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const uint64_t length = LittleEndian32(bytes, at + 4);
+    if (bytes.substr(at, 4) == "data") return length <= bytes.size() - at - 8;
+    at += 8 + length + (length & 1);
+  }
+  return false;
+}
+
 std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, std::string name) {
   if (bytes.size() < 12 || bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
-  if (bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") return nullptr;
+  if (bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE" || !WavIsWhole(bytes)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
   SDL_AudioSpec spec;
