@@ -55,15 +55,16 @@ platform::Routine Load(std::string name, AssetBundleCallback done) {
   std::set<std::string> seen;
   std::erase_if(paths, [&](const std::string& p) { return !seen.insert(p).second; });
 
-  // One job a picture, behind any download that a level waits for.
+  // One job a picture, behind any download that a level waits for. Files
+  // are found here: the workers only read and draw them.
   AbandonOnExit guard{std::make_shared<std::atomic<bool>>(false)};
   std::vector<ImageJob> jobs;
   for (const auto& path : paths) {
+    auto file = platform::Resources::Find(path, platform::ResourceKind::Picture);
     jobs.push_back(RunInBackground<std::shared_ptr<platform::ImageData>>(
-        [path, size, abandoned = guard.abandoned]() -> std::shared_ptr<platform::ImageData> {
-          if (abandoned->load(std::memory_order_relaxed)) return nullptr;
-          auto file = platform::Resources::Find(path, platform::ResourceKind::Picture);
-          return file ? platform::LoadImageFile(*file, size) : nullptr;
+        [file = file.value_or(""), size, abandoned = guard.abandoned]() -> std::shared_ptr<platform::ImageData> {
+          if (file.empty() || abandoned->load(std::memory_order_relaxed)) return nullptr;
+          return platform::LoadImageFile(file, size);
         },
         Urgency::Later));
   }
