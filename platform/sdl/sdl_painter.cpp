@@ -102,6 +102,20 @@ void Painter::Ring(const Rect& rect, float radius, float width, Color c) {
   SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
+Painter::CachedTexture Painter::Upload(SDL_Surface* s) {
+  CachedTexture t;
+  if (!s) return t;
+  t.texture = SDL_CreateTextureFromSurface(renderer_, s);
+  t.w = s->w;
+  t.h = s->h;
+  SDL_FreeSurface(s);
+  if (t.texture) {
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+  }
+  return t;
+}
+
 void Painter::DrawSprite(const DrawCmd& c) {
   const ImageData* img = c.sprite->image.get();
   if (!img || img->width <= 0 || img->height <= 0) return;
@@ -111,17 +125,10 @@ void Painter::DrawSprite(const DrawCmd& c) {
       SDL_DestroyTexture(it->second.second.texture);
       images_.erase(it);
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(img->rgba.data()), img->width,
-                                                        img->height, 32, img->width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return;
-    CachedTexture t;
-    t.texture = SDL_CreateTextureFromSurface(renderer_, s);
-    t.w = img->width;
-    t.h = img->height;
-    SDL_FreeSurface(s);
+    CachedTexture t = Upload(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(img->rgba.data()), img->width,
+                                                                img->height, 32, img->width * 4,
+                                                                SDL_PIXELFORMAT_RGBA32));
     if (!t.texture) return;
-    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
     it = images_.emplace(img, std::make_pair(std::weak_ptr<const ImageData>(c.sprite->image), t)).first;
   }
   CachedTexture& t = it->second.second;
@@ -157,15 +164,8 @@ void Painter::DrawText(const DrawCmd& c, float pixelScale) {
     TTF_SetFontWrappedAlign(f, c.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                : c.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                              : TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, c.text.c_str(), ToSdl(c.color), wrap);
-    if (!s) return;
-    CachedTexture t;
-    t.texture = SDL_CreateTextureFromSurface(renderer_, s);
-    t.w = s->w;
-    t.h = s->h;
-    SDL_FreeSurface(s);
+    CachedTexture t = Upload(TTF_RenderUTF8_Blended_Wrapped(f, c.text.c_str(), ToSdl(c.color), wrap));
     if (!t.texture) return;
-    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
     it = texts_.emplace(key, t).first;
   }
   CachedTexture& t = it->second;

@@ -37,6 +37,8 @@ class Painter {
   };
   void FillRounded(const Rect& r, float radius, Color c);
   void Ring(const Rect& r, float radius, float width, Color c);
+  // Makes a texture of a surface and frees the surface (null gives none).
+  CachedTexture Upload(SDL_Surface* s);
   void DrawSprite(const DrawCmd& c);
   void DrawText(const DrawCmd& c, float pixelScale);
   TTF_Font* Font(const std::string& resource, int px);
