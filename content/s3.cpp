@@ -29,7 +29,7 @@ void S3::GetAudio(const std::string& name) {
     audioResult = it->second;
     return;
   }
-  StartRoutine(Download(Kind::Audio, name));
+  StartDownload(Kind::Audio, name);
 }
 
 void S3::GetSprite(const std::string& name) {
@@ -37,7 +37,18 @@ void S3::GetSprite(const std::string& name) {
     spriteResult = it->second;
     return;
   }
-  StartRoutine(Download(Kind::Sprite, name));
+  StartDownload(Kind::Sprite, name);
+}
+
+void S3::StartDownload(Kind kind, const std::string& name) {
+  if (destroyed() || object().destroyed() || !object().activeInHierarchy()) {
+    // Its routines cannot run: rather than leave the level waiting for the
+    // file, give it up at once.
+    platform::Log::Error(name + " error -> the asset cache's object \"" + object().name() + "\" is inactive");
+    GiveUp(name, kind);
+    return;
+  }
+  StartRoutine(Download(kind, name));
 }
 
 std::shared_ptr<platform::AudioClip> S3::GetAudioWithKey(const std::string& name) const {
@@ -100,10 +111,23 @@ std::string S3::EncodeFileName(const std::string& name) {
 
 void S3::OnDisable() {
   // Deactivating the object stops its routines (disabling the component
-  // alone does not): their requests go with them.
+  // alone does not): their requests go with them, and so that no level
+  // waits for them, their files are given up.
   const bool goingAway = destroyed() || object().destroyed();
   if (!goingAway && object().activeInHierarchy()) return;
+  if (goingAway) {
+    CancelAll();
+    return;
+  }
+  std::vector<std::pair<Kind, std::string>> stopped = std::move(retrying_);
+  for (const auto& transfer : transfers_) stopped.emplace_back(transfer->kind, transfer->name);
   CancelAll();
+  std::sort(stopped.begin(), stopped.end());
+  stopped.erase(std::unique(stopped.begin(), stopped.end()), stopped.end());
+  for (const auto& [kind, name] : stopped) {
+    platform::Log::Error(name + " error -> the asset cache's object \"" + object().name() + "\" was deactivated");
+    GiveUp(name, kind);
+  }
 }
 
 void S3::OnDestroy() { CancelAll(); }
@@ -114,6 +138,7 @@ void S3::CancelAll() {
     if (transfer->sent && !transfer->arrived && transfer->via == http && http) http->Cancel(transfer->id);
   }
   transfers_.clear();
+  retrying_.clear();
 }
 
 }  // namespace Marblemoor

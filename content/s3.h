@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "content/item_media.h"
@@ -94,6 +95,8 @@ class S3 : public Lumora::UI::ClassSingleton<S3>, public ItemMediaSource {
   enum class Kind { Audio, Sprite };
   // One GET of a download, answered on a later frame.
   struct Transfer {
+    Kind kind = Kind::Audio;
+    std::string name;
     std::string url;
     platform::Http* via = nullptr;  // the transport it went through
     uint64_t id = 0;
@@ -102,6 +105,7 @@ class S3 : public Lumora::UI::ClassSingleton<S3>, public ItemMediaSource {
     platform::HttpResponse response;
   };
 
+  void StartDownload(Kind kind, const std::string& name);
   platform::Routine Download(Kind kind, std::string name);
   platform::Routine Retry(std::string name, Kind kind);
   void GiveUp(const std::string& name, Kind kind);
@@ -110,6 +114,7 @@ class S3 : public Lumora::UI::ClassSingleton<S3>, public ItemMediaSource {
   void CancelAll();
 
   std::vector<std::shared_ptr<Transfer>> transfers_;
+  std::vector<std::pair<Kind, std::string>> retrying_;  // waiting for their next try
 };
 
 }  // namespace Marblemoor

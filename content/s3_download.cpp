@@ -97,6 +97,8 @@ platform::Routine S3::Download(Kind kind, std::string name) {
   }
 
   auto transfer = std::make_shared<Transfer>();
+  transfer->kind = kind;
+  transfer->name = name;
   transfer->url = audio ? CdnAudioAssetUrl(segment) : CdnSpriteAssetUrl(segment + "?v=3");
   transfers_.push_back(transfer);
   Send(transfer);
@@ -158,7 +160,10 @@ platform::Routine S3::Download(Kind kind, std::string name) {
 platform::Routine S3::Retry(std::string name, Kind kind) {
   const int32_t failures = ++retryDictionary[name];
   if (failures < kMaxTries) {
+    retrying_.emplace_back(kind, name);
     co_await platform::WaitSeconds{kRetryDelaySeconds};
+    if (auto it = std::find(retrying_.begin(), retrying_.end(), std::make_pair(kind, name)); it != retrying_.end())
+      retrying_.erase(it);
     StartRoutine(Download(kind, name));
     co_return;
   }

@@ -101,26 +101,29 @@ TEST_F(AudioDecodeTest, WhatIsNotSoundGivesNothing) {
 }
 
 TEST_F(AudioDecodeTest, BuiltInSoundsByResourcePath) {
+  // Built-in sounds are kept for the run: a folder of its own each time.
+  static int run = 0;
+  const std::string folder = "Voice" + std::to_string(run++);
   servertest::TempDir dir;
-  dir.Write("Voice/hi.wav", mediatest::ToneWav(220, 22050));
-  dir.Write("Voice/quiet.mp3", mediatest::MpegSilence(4));
-  dir.Write("Voice/bad.wav", "not a wav");
+  dir.Write(folder + "/hi.wav", mediatest::ToneWav(220, 22050));
+  dir.Write(folder + "/quiet.mp3", mediatest::MpegSilence(4));
+  dir.Write(folder + "/bad.wav", "not a wav");
   const auto saved = platform::Resources::Roots();
   platform::Resources::SetRoots({dir.path().string()});
-  auto hi = platform::LoadAudioResource("Voice/hi");
+  auto hi = platform::LoadAudioResource(folder + "/hi");
   ASSERT_NE(hi, nullptr);
-  EXPECT_EQ(hi->name, "Voice/hi");
+  EXPECT_EQ(hi->name, folder + "/hi");
   EXPECT_EQ(hi->samples.size(), 220u);
-  EXPECT_EQ(platform::LoadAudioResource("Voice/hi"), hi);  // kept for the run
-  EXPECT_NE(platform::LoadAudioResource("Voice/quiet"), nullptr);
-  EXPECT_EQ(platform::LoadAudioResource("Voice/bad"), nullptr);
-  EXPECT_EQ(platform::LoadAudioResource("Voice/none"), nullptr);
-  EXPECT_EQ(platform::LoadAudioResource("Voice/none"), nullptr);
+  EXPECT_EQ(platform::LoadAudioResource(folder + "/hi"), hi);  // kept for the run
+  EXPECT_NE(platform::LoadAudioResource(folder + "/quiet"), nullptr);
+  EXPECT_EQ(platform::LoadAudioResource(folder + "/bad"), nullptr);
+  EXPECT_EQ(platform::LoadAudioResource(folder + "/none"), nullptr);
+  EXPECT_EQ(platform::LoadAudioResource(folder + "/none"), nullptr);
   platform::Resources::SetRoots(saved);
   int warnings = 0;
   for (const auto& entry : platform::Log::Recent()) warnings += entry.kind == platform::LogKind::Warning ? 1 : 0;
   EXPECT_EQ(warnings, 2);  // bad, and none once
-  EXPECT_TRUE(platform::Log::Contains("No sound at \"Voice/none\""));
+  EXPECT_TRUE(platform::Log::Contains("No sound at \"" + folder + "/none\""));
 }
 
 }  // namespace

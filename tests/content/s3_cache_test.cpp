@@ -383,6 +383,38 @@ TEST_F(S3CacheTest, DestroyingTheCacheCancelsItsDownloads) {
   EXPECT_EQ(host->RequestsFor("/audio/cat.wav").size(), 1u);
 }
 
+TEST_F(S3CacheTest, AnInactiveCacheGivesRequestsUpAtOnce) {
+  host->Serve("/audio/cat.wav", mediatest::ToneWav());
+  Cache()->object().SetActive(false);
+  Bank()->audioRequests["cat.wav"] = true;
+  Cache()->GetAudio("cat.wav");
+  EXPECT_FALSE(Bank()->audioRequests.contains("cat.wav"));
+  EXPECT_EQ(Count("cat.wav error -> the asset cache's object \"TopBar\" is inactive"), 1);
+  EXPECT_EQ(Count("Removing Asset"), 1);
+  EXPECT_TRUE(host->ContentRequests().empty());
+}
+
+TEST_F(S3CacheTest, DeactivatingTheCacheGivesUpWhatItWasFetching) {
+  host->Hold("/audio/cat.wav");
+  host->Serve("/sprites/dog.png", "", 500);
+  host->Serve("/sprites/hat.png", mediatest::PatternPng());
+  Bank()->DownloadLevelAssets(nlohmann::json::parse(R"([{"image": "hat"}])"));
+  ASSERT_TRUE(StepUntil([&] { return SpriteCached("hat.png"); }));
+  Bank()->DownloadItem(nlohmann::json::parse(R"({"audioFile": "cat", "image": "dog"})"));
+  ASSERT_TRUE(StepUntil([&] { return Cache()->retryDictionary.contains("dog.png"); }));
+  const uint64_t held = host->RequestsFor("/audio/cat.wav").at(0).id;
+  logLines.clear();
+  Cache()->object().SetActive(false);  // cat.wav in flight, dog.png waiting for its retry
+  EXPECT_EQ(host->cancelled(), std::vector<uint64_t>{held});
+  EXPECT_EQ(Count("cat.wav error -> the asset cache's object \"TopBar\" was deactivated"), 1);
+  EXPECT_EQ(Count("dog.png error -> the asset cache's object \"TopBar\" was deactivated"), 1);
+  EXPECT_EQ(Count("Removing Asset"), 2);
+  EXPECT_TRUE(Bank()->DownloadsComplete());
+  EXPECT_EQ(Cache()->downloadsInFlight(), 0u);
+  Run(2);
+  EXPECT_EQ(host->RequestsFor("/sprites/dog.png").size(), 1u);
+}
+
 TEST_F(S3CacheTest, AnAnswerLeftHangingKeepsTheFramesRunning) {
   host->Hold("/sprites/slow.png");
   Cache()->GetSprite("slow.png");

@@ -181,9 +181,11 @@ TEST_F(StagedServerTest, ADotDotNameArrivesAsOneEncodedSegment) {
   std::vector<std::string> targets;
   for (const auto& r : server.Received())
     if (r.target.rfind("/health", 0) != 0) targets.push_back(r.target);
-  ASSERT_GE(targets.size(), 2u);
-  EXPECT_EQ(targets[0], "/sprites/..%2Fsecret.png?v=3?v=1");
-  EXPECT_EQ(targets[1], "/audio/a%2F..%2F..%2Fb.wav?v=1");
+  // The two arrive in either order (separate connections); the sound,
+  // refused, is asked for four times.
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  EXPECT_EQ(targets, (std::vector<std::string>{"/audio/a%2F..%2F..%2Fb.wav?v=1", "/sprites/..%2Fsecret.png?v=3?v=1"}));
   EXPECT_TRUE(Cache()->spriteDictionary.contains("../secret.png"));
 }
 
