@@ -150,18 +150,20 @@ TEST_F(ApiTransportTest, ARequestWithNoAnswerEndsAsStatusZeroOnALaterFrame) {
 }
 
 TEST_F(ApiTransportTest, TwoRequestsAnsweredOutOfOrderEachGetTheirOwnAnswer) {
+  // The slow answer is written only once the client has taken in the fast
+  // one, so the arrival order is certain even on a busy machine.
   server.On("/slow", [this](Connection& conn, const ReceivedRequest&) {
-    server.WaitFor("fast answered", 10s);
+    server.WaitFor("fast received", 10s);
     conn.Answer(200, "OK", "application/json", R"({"who":"slow"})");
   });
-  server.On("/fast", [this](Connection& conn, const ReceivedRequest&) {
+  server.On("/fast", [](Connection& conn, const ReceivedRequest&) {
     conn.Answer(200, "OK", "application/json", R"({"who":"fast"})");
-    server.Signal("fast answered");
   });
   std::vector<std::string> order;
-  auto record = [&order](HttpStatusCode status, json body) {
+  auto record = [this, &order](HttpStatusCode status, json body) {
     EXPECT_EQ(status, HttpStatusCode::OK);
     order.push_back(body.value("who", "?"));
+    if (order.back() == "fast") server.Signal("fast received");
   };
   API::send(Url("/slow"), HttpMethod::GET, {}, record);
   API::send(Url("/fast"), HttpMethod::GET, {}, record);
