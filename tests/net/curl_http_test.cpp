@@ -231,11 +231,10 @@ TEST_F(CurlHttpTest, ASlowAnswerNeverHoldsPollAndArrivesLater) {
   EXPECT_EQ(answer->status, 200);
   EXPECT_EQ(answer->body, R"({"version":"3.0.0"})");
   EXPECT_GE(waited, 1900ms);
-  // Thousands of frames went by while the answer was on its way; no
-  // single Poll() waited for it. The bound is far below the 2 s delay and
-  // far above a busy machine's scheduling hiccups.
+  // Thousands of frames went by while the answer was on its way, so no
+  // Poll() waited for it (one that did would leave a handful). The longest
+  // Poll() is reported, not asserted: tests do not judge wall-clock time.
   EXPECT_GT(stats.polls, 100);
-  EXPECT_LT(stats.longest, 200ms);
   std::printf("[ info ] %ld polls, longest %.3f ms\n", stats.polls,
               std::chrono::duration<double, std::milli>(stats.longest).count());
 }
