@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/sdl/audio_sdl.h"
+#include "content/content_base_scene.h"
 #include "content/theme_art_setup.h"
 #include "shell/base_scene.h"
 #include "shell/reachability_setup.h"
@@ -93,6 +94,7 @@ bool Game::Boot() {
   base.extras.push_back([](Scene& s) { Lumora::API::AddServiceToBaseScene(s); });
   base.extras.push_back([](Scene& s) { AddAudioToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Marblemoor::AddThemeArtToBaseScene(s); });
+  base.extras.push_back([](Scene& s) { Marblemoor::AddContentToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
   Engine& e = *engine_;
   e.RegisterScene("UI", [base](Scene& s) { Lumora::UI::BuildBaseScene(s, base); });
