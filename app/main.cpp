@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "app/game.h"
 #include "app/scenario.h"
@@ -85,8 +86,16 @@ int main(int argc, char** argv) {
       if (!scenario.empty()) {
         rc = Marblemoor::ScenarioRunner(game, offscreen).Run(scenario);
       } else {
-        for (long f = 0; (frames < 0 || f < frames) && !g_stop && !game.engine().quitRequested(); ++f)
+        // A bounded run goes as fast as it can; an open-ended one (a bot
+        // or a server-side run) keeps pace with the wall clock.
+        auto next = std::chrono::steady_clock::now();
+        for (long f = 0; (frames < 0 || f < frames) && !g_stop && !game.engine().quitRequested(); ++f) {
           game.engine().Step(1.0 / 60);
+          if (frames < 0) {
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+          }
+        }
       }
     } else {
       auto window = platform::sdl::Window::Open("Marblemoor", 1280, 720);
