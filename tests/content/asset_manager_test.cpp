@@ -9,7 +9,7 @@
 
 #include "content_fixture.h"
 #include "media_fixtures.h"
-#include "tests/server/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ class AssetBundleTest : public ContentFixture {
     EXPECT_TRUE(StepUntil([&] { return called; }));
     return result;
   }
-  servertest::TempDir dir;
+  testsupport::TempDir dir;
 };
 
 TEST_F(AssetBundleTest, EveryPictureUnderContentsIsLoaded) {

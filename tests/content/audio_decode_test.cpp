@@ -11,7 +11,7 @@
 #include "platform/audio_clip.h"
 #include "platform/log.h"
 #include "platform/resources.h"
-#include "tests/server/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST_F(AudioDecodeTest, BuiltInSoundsByResourcePath) {
   // Built-in sounds are kept for the run: a folder of its own each time.
   static int run = 0;
   const std::string folder = "Voice" + std::to_string(run++);
-  servertest::TempDir dir;
+  testsupport::TempDir dir;
   dir.Write(folder + "/hi.wav", mediatest::ToneWav(220, 22050));
   dir.Write(folder + "/quiet.mp3", mediatest::MpegSilence(4));
   dir.Write(folder + "/bad.wav", "not a wav");

@@ -10,7 +10,7 @@
 
 #include "content_fixture.h"
 #include "media_fixtures.h"
-#include "tests/server/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -279,7 +279,7 @@ TEST_F(ItemBankAloneTest, WithoutTheCacheALevelWaitsForNothing) {
 }
 
 TEST_F(ItemBankAloneTest, BuiltInMediaLoadOncePerProcess) {
-  servertest::TempDir dir;
+  testsupport::TempDir dir;
   dir.Write("Audio/hello.wav", mediatest::ToneWav(441, 22050));
   dir.Write("Audio/bye.wav", mediatest::ToneWav(882, 22050));
   dir.Write("Sprites/star.png", mediatest::PatternPng(4, 4, 1));

@@ -12,9 +12,9 @@
 #include "content_fixture.h"
 #include "media_fixtures.h"
 #include "platform/http.h"
-#include "tests/server/service_process.h"
-#include "tests/server/temp_dir.h"
-#include "tests/service/fault_server.h"
+#include "tests/support/service_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/staged_server.h"
 
 namespace {
 
@@ -45,14 +45,14 @@ class S3LoopbackTest : public ContentFixture {
 };
 
 TEST_F(S3LoopbackTest, TheReferenceServiceServesTheLevelsFiles) {
-  servertest::TempDir dir;
+  testsupport::TempDir dir;
   const auto tone = mediatest::Tone(4410, 22050, 330);
   dir.Write("content/audio/cat.wav", mediatest::Wav(22050, 1, 16, mediatest::Pcm16(tone)));
   dir.Write("content/sprites/cat.png", mediatest::PatternPng(10, 12, 1));
   dir.Write("content/sprites/dog.png", mediatest::PatternPng(3, 5, 2));
   dir.Write("content/sprites/ice cream.png", mediatest::PatternPng(2, 2, 3));
   dir.Write("content/secret.png", mediatest::PatternPng(1, 1, 4));  // outside the picture folder
-  servertest::ServiceProcess service({"--port", "0", "--data-dir", (dir / "data").string(), "--content",
+  testsupport::ServiceProcess service({"--port", "0", "--data-dir", (dir / "data").string(), "--content",
                                       (dir / "content").string()});
   const int port = service.WaitListening();
   ASSERT_GT(port, 0) << service.Stderr();
@@ -89,14 +89,14 @@ class StagedServerTest : public S3LoopbackTest {
  protected:
   void SetUp() override {
     S3LoopbackTest::SetUp();
-    server.On("/health", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+    server.On("/health", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
       c.Answer(200, "OK", "application/json", R"({"version": "3.0.0"})");
     });
   }
   // Answers 500 to the first `failures` requests, then the body.
   void Flaky(const std::string& path, int failures, std::string body, std::string type) {
     auto count = std::make_shared<std::atomic<int>>(0);
-    server.On(path, [count, failures, body, type](svctest::Connection& c, const svctest::ReceivedRequest&) {
+    server.On(path, [count, failures, body, type](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
       if (++*count <= failures) {
         c.Answer(500, "Internal Server Error", "application/json", R"({"message": "busy"})");
       } else {
@@ -110,7 +110,7 @@ class StagedServerTest : public S3LoopbackTest {
     return n;
   }
 
-  svctest::FaultServer server;
+  testsupport::StagedServer server;
 };
 
 TEST_F(StagedServerTest, FailuresRetriesAndBrokenAnswers) {
@@ -118,22 +118,22 @@ TEST_F(StagedServerTest, FailuresRetriesAndBrokenAnswers) {
   const std::string wav = mediatest::ToneWav();
   Flaky("/sprites/three.png", 3, png, "image/png");
   Flaky("/audio/four.wav", 4, wav, "audio/wav");
-  server.On("/audio/empty.wav", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/audio/empty.wav", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Answer(200, "OK", "audio/wav", "");
   });
-  server.On("/sprites/corrupt.png", [png](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/sprites/corrupt.png", [png](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Answer(200, "OK", "image/png", png.substr(0, 16) + std::string(300, '\x7f'));
   });
-  server.On("/sprites/page.png", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/sprites/page.png", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Answer(200, "OK", "text/html", "<html><body>Moved</body></html>");
   });
-  server.On("/sprites/cut.png", [png](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/sprites/cut.png", [png](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     // The head promises the whole picture; half of it comes.
     c.Write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(png.size()) +
             "\r\nConnection: close\r\n\r\n" + png.substr(0, png.size() / 2));
   });
-  server.On("/sprites/reset.png", [](svctest::Connection& c, const svctest::ReceivedRequest&) { c.Reset(); });
-  server.On("/audio/slow.wav", [this, wav](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/sprites/reset.png", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) { c.Reset(); });
+  server.On("/audio/slow.wav", [this, wav](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     server.Pause(std::chrono::milliseconds(400));
     c.Answer(200, "OK", "audio/wav", wav);
   });
@@ -176,7 +176,7 @@ TEST_F(StagedServerTest, FailuresRetriesAndBrokenAnswers) {
 }
 
 TEST_F(StagedServerTest, ADotDotNameArrivesAsOneEncodedSegment) {
-  server.On("/sprites/..%2Fsecret.png", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/sprites/..%2Fsecret.png", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Answer(200, "OK", "image/png", mediatest::PatternPng(2, 2, 5));
   });
   BootAgainst(server.Root());

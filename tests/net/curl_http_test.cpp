@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "fake_server.h"
+#include "tests/support/staged_server.h"
 #include "platform/http.h"
 #include "poll_loop.h"
 
 using namespace std::chrono_literals;
-using nettest::Connection;
-using nettest::FakeServer;
+using testsupport::Connection;
+using testsupport::StagedServer;
 using nettest::PollUntil;
-using nettest::ReceivedRequest;
+using testsupport::ReceivedRequest;
 using platform::HttpRequest;
 using platform::HttpResponse;
 
@@ -49,7 +49,7 @@ class CurlHttpTest : public ::testing::Test {
   }
   HttpResponse Get(std::string_view target) { return Fetch({"GET", server.Url(target), {}, {}}); }
 
-  FakeServer server;
+  StagedServer server;
   std::unique_ptr<platform::Http> http = platform::MakeCurlHttp();
 };
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/log.h"
-#include "tests/service/fault_server.h"
+#include "tests/support/staged_server.h"
 #include "tests/service/manual_http.h"
-#include "tests/service/service_process.h"
+#include "tests/support/reference_service.h"
 
 using namespace platform;
 using Status = platform::ReachabilityStatus;
@@ -293,8 +293,8 @@ class ReachabilityNetTest : public ::testing::Test {
 };
 
 TEST_F(ReachabilityNetTest, TheReferenceServiceIsVerified) {
-  if (svctest::ServiceProcess::BinaryPath().empty()) GTEST_SKIP() << "marblemoor-service is not built";
-  svctest::ServiceProcess service;
+  if (testsupport::ReferenceService::BinaryPath().empty()) GTEST_SKIP() << "marblemoor-service is not built";
+  testsupport::ReferenceService service;
   ASSERT_TRUE(service.Start()) << service.error();
   Reachability& r = Install(service.root() + "/health");
   EXPECT_EQ(Verdict(r), Status::NetVerified) << r.lastReason();
@@ -305,28 +305,28 @@ TEST_F(ReachabilityNetTest, TheReferenceServiceIsVerified) {
 }
 
 TEST_F(ReachabilityNetTest, StagedAnswersOverLoopback) {
-  svctest::FaultServer server;
-  server.On("/html/health", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  testsupport::StagedServer server;
+  server.On("/html/health", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Answer(200, "OK", "text/html", "<!doctype html><html><body><form>Accept the terms</form></body></html>");
   });
   // A captive portal: every address is redirected to its sign-in page.
-  server.On("/portal/health", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/portal/health", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Write("HTTP/1.1 302 Found\r\nLocation: /portal/login\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   });
-  server.On("/portal/login", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/portal/login", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Answer(200, "OK", "text/html", "<html><body>Welcome! Please sign in.</body></html>");
   });
-  server.On("/json/health", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/json/health", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Answer(200, "OK", "application/json", R"({"ok": true})");
   });
-  server.On("/broken/health", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/broken/health", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Answer(500, "Internal Server Error", "application/json", R"({"message": "database is down"})");
   });
-  server.On("/reset/health", [](svctest::Connection& c, const svctest::ReceivedRequest&) { c.Reset(); });
-  server.On("/good/health", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/reset/health", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) { c.Reset(); });
+  server.On("/good/health", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Answer(200, "OK", "application/json", kVerified);
   });
-  const std::string refused = "http://127.0.0.1:" + std::to_string(svctest::UnusedLoopbackPort()) + "/health";
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/health";
   const std::vector<std::pair<std::string, Status>> cases = {
       {server.Root() + "/html/health", Status::Mismatch},
       {server.Root() + "/portal/health", Status::Mismatch},
@@ -350,8 +350,8 @@ TEST_F(ReachabilityNetTest, StagedAnswersOverLoopback) {
 }
 
 TEST_F(ReachabilityNetTest, AServerThatNeverAnswersTimesOutAsOffline) {
-  svctest::FaultServer server;
-  server.On("/health", [&server](svctest::Connection&, const svctest::ReceivedRequest&) {
+  testsupport::StagedServer server;
+  server.On("/health", [&server](testsupport::Connection&, const testsupport::ReceivedRequest&) {
     server.Pause(std::chrono::seconds(30));  // holds the connection until the server stops
   });
   Reachability& r = Install(server.Root() + "/health", 2);
@@ -362,13 +362,13 @@ TEST_F(ReachabilityNetTest, AServerThatNeverAnswersTimesOutAsOffline) {
 }
 
 TEST_F(ReachabilityNetTest, ThePortalGoingAwayIsNoticedByTheNextAutomaticCheck) {
-  svctest::FaultServer server;
-  server.On("/health", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  testsupport::StagedServer server;
+  server.On("/health", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Answer(200, "OK", "text/html", "<html>portal</html>");
   });
   Reachability& r = Install(server.Root() + "/health");
   ASSERT_EQ(Verdict(r), Status::Mismatch);
-  server.On("/health", [](svctest::Connection& c, const svctest::ReceivedRequest&) {
+  server.On("/health", [](testsupport::Connection& c, const testsupport::ReceivedRequest&) {
     c.Answer(200, "OK", "application/json", kVerified);
   });
   EXPECT_TRUE(StepUntil([&] { return r.status() == Status::NetVerified; })) << r.lastReason();

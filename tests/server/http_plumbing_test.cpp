@@ -9,7 +9,7 @@
 #include "server/http_server.h"
 #include "server/request_log.h"
 #include "server/router.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using server::HttpServer;
 using server::RequestLog;
@@ -60,7 +60,7 @@ TEST(RequestLogLines, ShowMethodRouteStatusAndMilliseconds) {
 }
 
 TEST(ResolveInside, KeepsNamesInsideTheFolder) {
-  servertest::TempDir dir;
+  testsupport::TempDir dir;
   dir.Write("root/cat.wav", "cat");
   dir.Write("root/sub/dog.wav", "dog");
   dir.Write("outside.wav", "secret");

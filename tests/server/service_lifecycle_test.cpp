@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "service_process.h"
-#include "temp_dir.h"
+#include "tests/support/service_process.h"
+#include "tests/support/temp_dir.h"
 
 using namespace std::chrono_literals;
-using servertest::ServiceProcess;
-using servertest::TempDir;
+using testsupport::ServiceProcess;
+using testsupport::TempDir;
 
 namespace {
 

@@ -1,54 +1,10 @@
 #pragma once
-// Runs the built marblemoor-service as a child process and watches its
-// output, for tests that check the program from the outside.
-#include <sys/types.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <thread>
-#include <vector>
+// Forwards to the shared runner in tests/support for the benchmarks, which
+// compile service_process.cpp from this folder by path. Tests include
+// tests/support/service_process.h and link mm_test_support instead.
+#include "tests/support/service_process.h"
 
 namespace servertest {
-
-std::string ServiceBinary();
-
-class ServiceProcess {
- public:
-  explicit ServiceProcess(const std::vector<std::string>& args);
-  ~ServiceProcess();  // kills the process if it still runs
-  ServiceProcess(const ServiceProcess&) = delete;
-  ServiceProcess& operator=(const ServiceProcess&) = delete;
-
-  // The port from the "listening on" line, or 0 when the process ended or
-  // the bound passed first.
-  int WaitListening(std::chrono::milliseconds bound = std::chrono::seconds(10));
-  // The exit status, once the process has ended and all its output is
-  // read; nothing when that takes longer than the bound. A process killed
-  // by a signal reports 128 + the signal number.
-  std::optional<int> WaitExit(std::chrono::milliseconds bound = std::chrono::seconds(10));
-  // Waits until stderr holds the text.
-  bool WaitStderr(const std::string& text, std::chrono::milliseconds bound = std::chrono::seconds(10));
-
-  void Signal(int signal);
-  std::string Stdout();
-  std::string Stderr();
-  std::string BaseUrl();
-
- private:
-  void Read(int fd, std::string& into);
-
-  pid_t pid_ = -1;
-  int port_ = 0;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string stdout_, stderr_;
-  std::optional<int> exit_;
-  int openPipes_ = 2;
-  std::thread outReader_, errReader_, reaper_;
-};
-
+using testsupport::ServiceBinary;
+using testsupport::ServiceProcess;
 }  // namespace servertest

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "raw_http.h"
-#include "service_process.h"
-#include "temp_dir.h"
+#include "tests/support/service_process.h"
+#include "tests/support/temp_dir.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
 using servertest::RawGet;
 using servertest::RawRequest;
-using servertest::ServiceProcess;
-using servertest::TempDir;
+using testsupport::ServiceProcess;
+using testsupport::TempDir;
 
 namespace {
 

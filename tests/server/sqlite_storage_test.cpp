@@ -7,11 +7,11 @@
 
 #include "server/schema.h"
 #include "server/sqlite_storage.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using server::Migration;
 using server::SqliteStorage;
-using servertest::TempDir;
+using testsupport::TempDir;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "api_fixture.h"
 #include "service/api.h"
 #include "service/endpoint_url.h"
-#include "service_process.h"
+#include "tests/support/reference_service.h"
 
 using namespace Lumora::API;
 using nlohmann::json;
@@ -21,7 +21,7 @@ class ApiServiceTest : public svctest::ApiFixture {
  protected:
   void SetUp() override {
     ApiFixture::SetUp();
-    if (svctest::ServiceProcess::BinaryPath().empty()) GTEST_SKIP() << "marblemoor-service is not built";
+    if (testsupport::ReferenceService::BinaryPath().empty()) GTEST_SKIP() << "marblemoor-service is not built";
     ASSERT_TRUE(service.Start()) << service.error();
     Boot(service.root(), platform::MakeCurlHttp());
   }
@@ -37,7 +37,7 @@ class ApiServiceTest : public svctest::ApiFixture {
     return answers.empty() ? Answer{} : answers[0];
   }
 
-  svctest::ServiceProcess service;
+  testsupport::ReferenceService service;
 };
 
 TEST_F(ApiServiceTest, HealthAnswersWithTheServiceVersion) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "api_fixture.h"
-#include "fault_server.h"
+#include "tests/support/staged_server.h"
 #include "service/api.h"
 
 using namespace std::chrono_literals;
@@ -18,8 +18,8 @@ using namespace Lumora::API;
 using nlohmann::json;
 using nlohmann::ordered_json;
 using svctest::Answer;
-using svctest::Connection;
-using svctest::ReceivedRequest;
+using testsupport::Connection;
+using testsupport::ReceivedRequest;
 
 namespace {
 
@@ -31,7 +31,7 @@ class ApiTransportTest : public svctest::ApiFixture {
   }
   std::string Url(const std::string& route) const { return server.Root() + route; }
 
-  svctest::FaultServer server;
+  testsupport::StagedServer server;
 };
 
 TEST_F(ApiTransportTest, EveryKindOfAnswerReachesTheCallbackByTheRules) {
@@ -117,7 +117,7 @@ TEST_F(ApiTransportTest, ARequestWithNoAnswerEndsAsStatusZeroOnALaterFrame) {
     conn.Reset();
   });
   server.On("/hang-up", [](Connection&, const ReceivedRequest&) {});  // closes without a byte
-  const std::string refused = "http://127.0.0.1:" + std::to_string(svctest::UnusedLoopbackPort()) + "/health";
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/health";
   struct Case {
     const char* name;
     std::string url;
@@ -222,7 +222,7 @@ TEST_F(ApiTransportTest, TokensPasswordsAndBodiesNeverReachTheLog) {
     conn.Write("HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n{");
     conn.Reset();
   });
-  const std::string refused = "http://127.0.0.1:" + std::to_string(svctest::UnusedLoopbackPort());
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort());
 
   APIUtils::setCurrentAuthToken(playToken);
   APIUtils::setParentAuthToken(parentToken);
@@ -244,7 +244,7 @@ TEST_F(ApiTransportTest, TokensPasswordsAndBodiesNeverReachTheLog) {
   API::send(Url("/reset"), HttpMethod::POST, play, credentials, count);
   API::send(refused + "/user/authenticate", HttpMethod::POST, play, credentials, count);
   API::send(refused + "/user?token=" + playToken, HttpMethod::GET, play, count);
-  API::send("http://parent:" + password + "@127.0.0.1:" + std::to_string(svctest::UnusedLoopbackPort()) + "/user",
+  API::send("http://parent:" + password + "@127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/user",
             HttpMethod::GET, parent, count);
   ASSERT_TRUE(StepUntil([&] { return done == 7; }));
   EXPECT_EQ(APIUtils::getCurrentAuthToken(), issued);

@@ -1,9 +1,9 @@
 #pragma once
-// A loopback HTTP/1.1 server on raw sockets, for staging the answers a real
-// service would rarely give: empty bodies, arrays, plain text, HTML, slow
-// answers, answers in a chosen order and connections reset half way. Each
-// path has a script that writes whatever bytes it likes. One thread per
-// connection; every answer closes its connection.
+// A loopback HTTP/1.1 server on raw sockets for client tests. Each path has
+// a script that writes whatever bytes it likes (complete answers, half
+// answers, empty bodies, plain text or HTML where JSON is expected, slow
+// answers, a reset), so transport failures can be staged exactly. One thread
+// per connection; every answer closes its connection.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace svctest {
+namespace testsupport {
 
 struct ReceivedRequest {
   std::string method;
@@ -34,8 +34,8 @@ class Connection {
  public:
   explicit Connection(int fd) : fd_(fd) {}
   bool Write(std::string_view bytes);
-  // A complete answer with Content-Length and "Connection: close"; no
-  // Content-Type header when contentType is empty.
+  // A complete answer with Content-Length (none for 204 and 304) and
+  // "Connection: close"; no Content-Type header when contentType is empty.
   bool Answer(int status, std::string_view reason, std::string_view contentType, std::string_view body);
   // Drops the connection with a TCP reset instead of a clean close.
   void Reset();
@@ -46,24 +46,27 @@ class Connection {
   bool reset_ = false;
 };
 
-class FaultServer {
+class StagedServer {
  public:
   using Script = std::function<void(Connection&, const ReceivedRequest&)>;
 
-  FaultServer();
-  ~FaultServer();
-  FaultServer(const FaultServer&) = delete;
-  FaultServer& operator=(const FaultServer&) = delete;
+  StagedServer();
+  ~StagedServer();
+  StagedServer(const StagedServer&) = delete;
+  StagedServer& operator=(const StagedServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:PORT", the API root of this server.
+  // "http://127.0.0.1:PORT", the root of this server.
   std::string Root() const;
+  // Root() followed by the target.
+  std::string Url(std::string_view target) const;
 
   // Scripts are looked up by path (the target without its query). Unknown
   // paths answer 404 with a JSON message.
   void On(std::string path, Script script);
 
   std::vector<ReceivedRequest> Received() const;
+  size_t ReceivedCount() const;
 
   // Named one-shot signals between scripts and the test.
   void Signal(const std::string& name);
@@ -92,4 +95,4 @@ class FaultServer {
 // A loopback port on which nothing listens (connections are refused).
 int UnusedLoopbackPort();
 
-}  // namespace svctest
+}  // namespace testsupport

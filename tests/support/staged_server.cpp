@@ -1,4 +1,4 @@
-#include "fake_server.h"
+#include "staged_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace nettest {
+namespace testsupport {
 namespace {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -29,8 +29,28 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// Reads until `done` says the buffer is complete, the peer closes, or the
-// server stops. Waits in short slices so a stop is noticed quickly.
+// A socket bound to an ephemeral loopback port, not yet listening.
+int BindLoopback(int& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) throw std::runtime_error("socket() failed");
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    throw std::runtime_error("bind() failed");
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  port = ntohs(addr.sin_port);
+  return fd;
+}
+
+// Reads more bytes, unless the peer closes or the server stops first.
+// Waits in short slices so a stop is noticed quickly.
 bool ReadMore(int fd, std::string& buffer, const std::atomic<bool>& stopping) {
   while (!stopping) {
     pollfd p{fd, POLLIN, 0};
@@ -46,6 +66,8 @@ bool ReadMore(int fd, std::string& buffer, const std::atomic<bool>& stopping) {
   return false;
 }
 
+// Reads one request: the head up to the blank line, then Content-Length
+// bytes of body. False when the peer went away first.
 bool ReadRequest(int fd, const std::atomic<bool>& stopping, ReceivedRequest& out) {
   std::string buffer;
   size_t headerEnd;
@@ -70,7 +92,10 @@ bool ReadRequest(int fd, const std::atomic<bool>& stopping, ReceivedRequest& out
     if (colon != std::string_view::npos) {
       std::string name(Trim(line.substr(0, colon)));
       std::string value(Trim(line.substr(colon + 1)));
-      if (EqualsIgnoreCase(name, "Content-Length")) contentLength = std::stoul(value);
+      if (EqualsIgnoreCase(name, "Content-Length")) {
+        contentLength = std::stoul(value);
+        out.hasBody = true;
+      }
       out.headers.emplace_back(std::move(name), std::move(value));
     }
     pos = next + 2;
@@ -111,35 +136,26 @@ bool Connection::Answer(int status, std::string_view reason, std::string_view co
 }
 
 void Connection::Reset() {
-  linger hard{1, 0};
+  linger hard{1, 0};  // close() then sends RST
   ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
   reset_ = true;
 }
 
-FakeServer::FakeServer() {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (listenFd_ < 0) throw std::runtime_error("socket failed");
-  int yes = 1;
-  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listenFd_, 256) != 0) {
+StagedServer::StagedServer() {
+  listenFd_ = BindLoopback(port_);
+  if (::listen(listenFd_, 256) != 0) {
     ::close(listenFd_);
-    throw std::runtime_error("bind/listen failed");
+    throw std::runtime_error("listen() failed");
   }
-  socklen_t length = sizeof address;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
   acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
-FakeServer::~FakeServer() {
+StagedServer::~StagedServer() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    // Wakes scripts blocked on a peer that stopped reading.
+    for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
   }
   changed_.notify_all();
   acceptThread_.join();
@@ -152,26 +168,26 @@ FakeServer::~FakeServer() {
   ::close(listenFd_);
 }
 
-std::string FakeServer::Url(std::string_view target) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(target);
-}
+std::string StagedServer::Root() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-void FakeServer::On(std::string path, Script script) {
+std::string StagedServer::Url(std::string_view target) const { return Root() + std::string(target); }
+
+void StagedServer::On(std::string path, Script script) {
   std::lock_guard lock(mutex_);
   scripts_[std::move(path)] = std::move(script);
 }
 
-std::vector<ReceivedRequest> FakeServer::Received() const {
+std::vector<ReceivedRequest> StagedServer::Received() const {
   std::lock_guard lock(mutex_);
   return received_;
 }
 
-size_t FakeServer::ReceivedCount() const {
+size_t StagedServer::ReceivedCount() const {
   std::lock_guard lock(mutex_);
   return received_.size();
 }
 
-void FakeServer::Signal(const std::string& name) {
+void StagedServer::Signal(const std::string& name) {
   {
     std::lock_guard lock(mutex_);
     signals_.insert(name);
@@ -179,29 +195,34 @@ void FakeServer::Signal(const std::string& name) {
   changed_.notify_all();
 }
 
-bool FakeServer::WaitFor(const std::string& name, std::chrono::milliseconds bound) {
+bool StagedServer::WaitFor(const std::string& name, std::chrono::milliseconds bound) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, bound, [&] { return signals_.count(name) > 0 || stopping_; }) &&
          signals_.count(name) > 0;
 }
 
-void FakeServer::Pause(std::chrono::milliseconds duration) {
+void StagedServer::Pause(std::chrono::milliseconds duration) {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, duration, [&] { return stopping_.load(); });
 }
 
-void FakeServer::AcceptLoop() {
+void StagedServer::AcceptLoop() {
   while (!stopping_) {
     pollfd p{listenFd_, POLLIN, 0};
     if (::poll(&p, 1, 20) <= 0) continue;
     int fd = ::accept(listenFd_, nullptr, nullptr);
     if (fd < 0) continue;
     std::lock_guard lock(mutex_);
+    if (stopping_) {
+      ::close(fd);
+      return;
+    }
+    openFds_.insert(fd);
     connections_.emplace_back([this, fd] { Serve(fd); });
   }
 }
 
-void FakeServer::Serve(int fd) {
+void StagedServer::Serve(int fd) {
   ReceivedRequest request;
   if (ReadRequest(fd, stopping_, request)) {
     Script script;
@@ -216,10 +237,21 @@ void FakeServer::Serve(int fd) {
     if (script) {
       script(connection, request);
     } else {
-      connection.Answer(404, "Not Found", "text/plain", "no such path");
+      connection.Answer(404, "Not Found", "application/json", R"({"message":"no such route"})");
     }
+  }
+  {
+    std::lock_guard lock(mutex_);
+    openFds_.erase(fd);
   }
   ::close(fd);
 }
 
-}  // namespace nettest
+int UnusedLoopbackPort() {
+  int port = 0;
+  int fd = BindLoopback(port);  // bound, never listening, then released
+  ::close(fd);
+  return port;
+}
+
+}  // namespace testsupport
