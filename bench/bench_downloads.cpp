@@ -22,8 +22,8 @@
 #include "platform/log.h"
 #include "shell/config.h"
 #include "tests/content/media_fixtures.h"
-#include "tests/server/service_process.h"
-#include "tests/server/temp_dir.h"
+#include "tests/support/service_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct ContentService {
       dir.Write("content/audio/" + name + ".wav", mediatest::ToneWav(11025, 22050, 200 + 10 * i));
       dir.Write("content/sprites/" + name + ".png", mediatest::PatternPng(96, 96, static_cast<uint8_t>(i)));
     }
-    process = std::make_unique<servertest::ServiceProcess>(
+    process = std::make_unique<testsupport::ServiceProcess>(
         std::vector<std::string>{"--port", "0", "--data-dir", (dir / "data").string(), "--content",
                                  (dir / "content").string(), "--latency-ms", std::to_string(kLatencyMs)});
     port = process->WaitListening();
@@ -47,8 +47,8 @@ struct ContentService {
     process->Signal(SIGTERM);
     process->WaitExit();
   }
-  servertest::TempDir dir;
-  std::unique_ptr<servertest::ServiceProcess> process;
+  testsupport::TempDir dir;
+  std::unique_ptr<testsupport::ServiceProcess> process;
   int port = 0;
 };
 

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "platform/http.h"
-#include "tests/server/service_process.h"
-#include "tests/server/temp_dir.h"
+#include "tests/support/service_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int kRequests = 200;
 struct RunningService {
   explicit RunningService(int latencyMs) {
     std::filesystem::create_directories(dir / "content");
-    process = std::make_unique<servertest::ServiceProcess>(std::vector<std::string>{
+    process = std::make_unique<testsupport::ServiceProcess>(std::vector<std::string>{
         "--port", "0", "--data-dir", (dir / "data").string(), "--content", (dir / "content").string(),
         "--latency-ms", std::to_string(latencyMs)});
     port = process->WaitListening();
@@ -31,8 +31,8 @@ struct RunningService {
     process->Signal(SIGTERM);
     process->WaitExit();
   }
-  servertest::TempDir dir;
-  std::unique_ptr<servertest::ServiceProcess> process;
+  testsupport::TempDir dir;
+  std::unique_ptr<testsupport::ServiceProcess> process;
   int port = 0;
 };
 
