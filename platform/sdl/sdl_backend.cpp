@@ -128,6 +128,7 @@ void Window::Present(const DrawList& list) {
   impl_->painter->Paint(list, std::max(0.25f, scale));
   SDL_RenderPresent(impl_->renderer);
   presented_ = true;
+  ++presents_;
 }
 
 bool Window::SaveScreenshot(const DrawList& list, const std::string& pngPath) { return PaintToPng(list, pngPath); }
@@ -184,11 +185,11 @@ bool Window::PumpEvents(InputQueue& queue, Engine& engine) {
 void RunWindowLoop(Engine& engine, UISystem& ui, Window& window, std::chrono::steady_clock::time_point processStart) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
-  uint64_t lastHash = 0;
+  uint64_t lastPresents = 0;
   int unchangedFrames = 0;
   while (!engine.quitRequested()) {
     auto frameStart = Clock::now();
-    bool hadInput = !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ? false : true;
+    bool hadInput = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (!window.PumpEvents(ui.input(), engine)) break;
     double dt = std::chrono::duration<double>(frameStart - last).count();
     last = frameStart;
@@ -197,9 +198,10 @@ void RunWindowLoop(Engine& engine, UISystem& ui, Window& window, std::chrono::st
     if (!shownBefore && window.presentedOnce())
       std::fprintf(stderr, "first frame on glass after %.0f ms\n",
                    std::chrono::duration<double, std::milli>(Clock::now() - processStart).count());
-    uint64_t h = ui.lastFrame().Hash();
-    unchangedFrames = (h == lastHash && !hadInput) ? unchangedFrames + 1 : 0;
-    lastHash = h;
+    // The window already compared this frame with the last one it showed.
+    bool changed = window.presentCount() != lastPresents;
+    lastPresents = window.presentCount();
+    unchangedFrames = (!changed && !hadInput) ? unchangedFrames + 1 : 0;
     // Active: about 60 frames a second. Idle (nothing changed for half a
     // second): about 10, or sooner when a timed wait falls due.
     double budget = unchangedFrames > 30 ? 0.1 : 1.0 / 60;

@@ -34,12 +34,15 @@ class Window : public Presenter {
   // Moves pending SDL events into the queue; returns false on quit.
   bool PumpEvents(InputQueue& queue, Engine& engine);
   bool presentedOnce() const { return presented_; }
+  // Counts Present() calls that showed something new.
+  uint64_t presentCount() const { return presents_; }
 
  private:
   Window() = default;
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool presented_ = false;
+  uint64_t presents_ = 0;
 };
 
 // Runs frames until the engine asks to quit or the window closes. The loop
