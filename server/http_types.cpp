@@ -1,0 +1,48 @@
+#include "server/http_types.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace server {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+}  // namespace
+
+std::string Request::Header(std::string_view name) const {
+  auto it = headers.find(Lower(name));
+  return it == headers.end() ? std::string() : it->second;
+}
+
+bool Request::HasHeader(std::string_view name) const { return headers.count(Lower(name)) > 0; }
+
+std::optional<std::string> Request::Query(std::string_view name) const {
+  auto it = query.find(std::string(name));
+  if (it == query.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string Request::BearerToken() const {
+  const std::string value = Header("authorization");
+  constexpr std::string_view kPrefix = "Bearer ";
+  if (value.size() <= kPrefix.size()) return {};
+  if (Lower(value.substr(0, kPrefix.size())) != "bearer ") return {};
+  return value.substr(kPrefix.size());
+}
+
+void Response::SetHeader(std::string name, std::string value) {
+  for (auto& [key, old] : headers) {
+    if (Lower(key) == Lower(name)) {
+      old = std::move(value);
+      return;
+    }
+  }
+  headers.emplace_back(std::move(name), std::move(value));
+}
+
+}  // namespace server

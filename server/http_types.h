@@ -1,0 +1,56 @@
+#pragma once
+// The service's own request and answer types. Routes see only these, never
+// the HTTP library underneath, so the transport can change without touching
+// a route.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace server {
+
+struct Request {
+  std::string method;  // "GET", "POST", ...
+  std::string path;    // decoded path, without the query
+  std::string target;  // path and query as received
+  // matches[0] is the whole path; matches[1], [2], ... the "{name}" segments
+  // of the route pattern, in order.
+  std::vector<std::string> matches;
+  // Header names are stored lower-case.
+  std::multimap<std::string, std::string> headers;
+  std::multimap<std::string, std::string> query;
+  std::string body;
+  std::string remoteAddress;
+
+  // First value of a header (any case), or "" when absent.
+  std::string Header(std::string_view name) const;
+  bool HasHeader(std::string_view name) const;
+  // First value of a query parameter, or nullopt.
+  std::optional<std::string> Query(std::string_view name) const;
+  // "Bearer xyz" -> "xyz"; "" when there is no bearer token.
+  std::string BearerToken() const;
+};
+
+struct Response {
+  int status = 200;
+  std::string body;
+  std::string contentType;
+  std::vector<std::pair<std::string, std::string>> headers;
+  // When set, the answer's body is this file, streamed by the transport;
+  // `body` is then ignored.
+  std::optional<std::filesystem::path> file;
+
+  void SetHeader(std::string name, std::string value);
+  void SetContent(std::string content, std::string type) {
+    body = std::move(content);
+    contentType = std::move(type);
+  }
+};
+
+using Handler = std::function<void(const Request&, Response&)>;
+
+}  // namespace server
