@@ -140,8 +140,16 @@ TEST(BuiltResources, WorldMusicLoopsAreWholeBarsAndSeamless) {
     auto tune = mmsynth::ParseTuneFile((kSource / "music" / (r + ".txt")).string());
     EXPECT_TRUE(tune.loop) << r;
     EXPECT_EQ(w.samples.size(), mmsynth::LoopSamples(tune)) << r << ": not a whole number of bars";
-    EXPECT_GE(w.Seconds(), 8.0) << r;
-    EXPECT_LE(w.Seconds(), 20.0) << r;
+    if (r.find("MARBLEMOOR_theme") == std::string::npos) {
+      // A world's music plays for a whole stage map or stage: long enough
+      // not to come round every few seconds.
+      EXPECT_GE(tune.bars, 32) << r;
+      EXPECT_GE(w.Seconds(), 60.0) << r;
+      EXPECT_LE(w.Seconds(), 120.0) << r;
+    } else {
+      EXPECT_GE(w.Seconds(), 8.0) << r;
+      EXPECT_LE(w.Seconds(), 20.0) << r;
+    }
     double step = 0;
     for (size_t i = 1; i < w.samples.size(); ++i) step += std::fabs(w.samples[i] - w.samples[i - 1]);
     step /= w.samples.size() - 1;
