@@ -232,7 +232,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--keep", help="keep the spoken files and decoder input in this folder")
     ap.add_argument("--misses", action="store_true", help="list what was not recognised")
-    ap.add_argument("--lead", help="seconds of silence before and after each --try sound (default 0.08, 0.25)")
+    ap.add_argument("--lead", help="seconds of silence before each --try line (speak.sh: 0.08)")
     ap.add_argument("--sounds-only", action="store_true", help="measure the letter sounds alone")
     ap.add_argument("--shape", help='sox effects after espeak-ng for --try voices (default: "bass +2 treble -3")')
     a = ap.parse_args()
@@ -268,7 +268,7 @@ def main():
             if a.shape:
                 f.write(f"SHAPE='{a.shape}'\n")
             if a.lead:
-                f.write(f"LEAD={a.lead}\nTAIL={a.lead}\n")
+                f.write(f"LEAD={a.lead}\n")
         voices.append(Voice(t, conf))
 
     print(f"{'voice':34} {'lines picked':>13} {'word errors':>12} {'letter sounds':>14}")
