@@ -14,6 +14,7 @@
 namespace server {
 
 class HttpServer;
+class Router;
 
 class Service {
  public:
@@ -38,11 +39,13 @@ class Service {
 
  private:
   void InstallHooks();
+  void RouteThroughRouter();
 
   ServiceOptions options_;
   RequestLog log_;
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<HttpServer> http_;
+  std::unique_ptr<Router> router_;
   int port_ = 0;
   std::atomic<bool> stopRequested_{false};
   std::mutex stopMutex_;
