@@ -19,6 +19,8 @@ std::string RandomHex(size_t bytes) {
   return hex;
 }
 
+uint32_t RandomBelow(uint32_t below) { return randombytes_uniform(below); }
+
 std::string NewToken() { return RandomHex(32); }
 
 std::string TokenDigest(std::string_view token) {

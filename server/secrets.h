@@ -3,6 +3,7 @@
 // libsodium). Passwords and player codes are stored only as the hash text
 // crypto_pwhash_str makes; tokens only as their digest.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ bool InitSecrets();
 
 // `bytes` bytes from the system's random source, as lower-case hex.
 std::string RandomHex(size_t bytes);
+// A uniformly random number from 0 to below-1.
+uint32_t RandomBelow(uint32_t below);
 // A new sign-in token: 32 random bytes, 64 hex digits.
 std::string NewToken();
 // The form a token is stored and looked up in: a BLAKE2b digest, hex.
