@@ -34,6 +34,11 @@ class HashPool {
   }
 
   size_t threads() const { return workers_.size(); }
+  // Jobs queued and not yet started.
+  size_t waiting() {
+    std::lock_guard lock(mutex_);
+    return jobs_.size();
+  }
 
  private:
   bool Enqueue(std::function<void()> job);

@@ -36,11 +36,13 @@ struct LevelProgress {
   int64_t levelId = 0;
   bool mastered = false;
   int64_t stars = 0;
+  bool operator==(const LevelProgress&) const = default;
 };
 
 struct OwnedItem {
   std::string itemId;
   int64_t quantity = 0;
+  bool operator==(const OwnedItem&) const = default;
 };
 
 struct QuestionStats {
