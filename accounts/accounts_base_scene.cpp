@@ -3,6 +3,7 @@
 #include "accounts/encryption.h"
 #include "accounts/local_data_util.h"
 #include "platform/engine.h"
+#include "service/player_hooks.h"
 #include "service/user_api.h"
 #include "shell/shell_hooks.h"
 
@@ -15,6 +16,9 @@ void AddAccountsToBaseScene(platform::Scene& scene, std::shared_ptr<platform::Ke
   platform::Engine::Current()->CreateObjectIn(scene, "LocalDataUtil")->AddComponent<LocalDataUtil>();
   Lumora::UI::ShellHooks::resumeRememberedSignIn = [] {
     if (auto* util = LocalDataUtil::getInstance()) util->Load();
+  };
+  Lumora::API::PlayerHooks::forgetRememberedSignIn = [] {
+    if (auto* util = LocalDataUtil::getInstance()) util->Forget();
   };
   Lumora::UI::ShellHooks::parentSignedIn = [] { return Lumora::API::UserAPI::localparent.has_value(); };
 }

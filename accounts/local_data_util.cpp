@@ -1,11 +1,12 @@
 #include "accounts/local_data_util.h"
 
-#include "accounts/account_hooks.h"
 #include "accounts/encryption.h"
 #include "accounts/utf8_text.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "service/api_utils.h"
+#include "service/player.h"
+#include "service/player_hooks.h"
 #include "service/user_api.h"
 #include "shell/shell_hooks.h"
 #include "shell/ui_route_controller.h"
@@ -156,9 +157,9 @@ void LocalDataUtil::SignIn(std::string username, std::string password) {
         Lumora::API::UserAPI::localparent = me;
         RequestRoute("GoTo_ChildSelect");
       } else {
-        AccountHooks::InitPlayer([] {
+        Lumora::API::Player::Init([] {
           RequestRoute("GoTo_WorldSelect");
-          if (AccountHooks::setMostRecentWorld) AccountHooks::setMostRecentWorld(1);
+          if (Lumora::API::PlayerHooks::resetMostRecentlyPlayedWorld) Lumora::API::PlayerHooks::resetMostRecentlyPlayedWorld();
         });
       }
       SetPlayerType("Home");

@@ -1,37 +1,96 @@
 #include "service/user_api.h"
 
+#include "platform/log.h"
+#include "service/endpoint_url.h"
+#include "service/request_headers.h"
+
 namespace Lumora::API {
 
 namespace {
-HeaderMap Json() {
-  HeaderMap h;
-  APIUtils::addJsonHeader(h);
-  return h;
+
+const EndpointUrl& Me() {
+  static const EndpointUrl url("/user");
+  return url;
 }
+const EndpointUrl& SignIn() {
+  static const EndpointUrl url("/user/authenticate");
+  return url;
+}
+const EndpointUrl& RegisterParent() {
+  static const EndpointUrl url("/user/registeruser");
+  return url;
+}
+const EndpointUrl& RegisterUsers() {
+  static const EndpointUrl url("/user/register");
+  return url;
+}
+const EndpointUrl& Forgot() {
+  static const EndpointUrl url("/user/forgot");
+  return url;
+}
+const EndpointUrl& Progresses() {
+  static const EndpointUrl url("/user/progressNoResponse");
+  return url;
+}
+const EndpointUrl& UpdateSelf() {
+  static const EndpointUrl url("/user/update/self");
+  return url;
+}
+const EndpointUrl& MasterWorld() {
+  static const EndpointUrl url("/user/masterworld/{worldID}");
+  return url;
+}
+
 }  // namespace
 
 void UserAPI::GetMe(ResponseCallback callback) {
-  HeaderMap h;
-  APIUtils::addAuthHeader(h);
-  API::send(userURL, HttpMethod::GET, h, std::move(callback));
+  API::send(Me(), HttpMethod::GET, AuthHeaders(), std::move(callback));
 }
 
 void UserAPI::Authenticate(const nlohmann::ordered_json& user, ResponseCallback callback) {
-  API::send(authenticateURL, HttpMethod::POST, Json(), user, std::move(callback));
+  HeaderMap headers;
+  APIUtils::addJsonHeader(headers);
+  API::send(SignIn(), HttpMethod::POST, headers, user, std::move(callback));
 }
 
 void UserAPI::RegisterUser(const nlohmann::ordered_json& user, ResponseCallback callback) {
-  API::send(registerUserURL, HttpMethod::POST, Json(), user, std::move(callback));
+  HeaderMap headers;
+  APIUtils::addJsonHeader(headers);
+  API::send(RegisterParent(), HttpMethod::POST, headers, user, std::move(callback));
 }
 
 void UserAPI::Register(const nlohmann::ordered_json& users, ResponseCallback callback) {
-  nlohmann::ordered_json body = users;
-  if (!body.is_array()) body = nlohmann::ordered_json::array({users});
-  API::send(registerURL, HttpMethod::POST, Json(), body, std::move(callback));
+  HeaderMap headers;
+  APIUtils::addJsonHeader(headers);
+  nlohmann::ordered_json body = users.is_array() ? users : nlohmann::ordered_json::array({users});
+  API::send(RegisterUsers(), HttpMethod::POST, headers, body, std::move(callback));
 }
 
 void UserAPI::ForgotPassword(const std::string& username) {
-  API::send(forgotURL, HttpMethod::POST, Json(), nlohmann::ordered_json::array({{{"username", username}}}));
+  HeaderMap headers;
+  APIUtils::addJsonHeader(headers);
+  nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+  entry["username"] = username;
+  API::send(Forgot(), HttpMethod::POST, headers, nlohmann::ordered_json::array({entry}));
+}
+
+void UserAPI::PutProgresses(const nlohmann::ordered_json& progresses, ResponseCallback callback) {
+  API::send(Progresses(), HttpMethod::PUT, JsonAuthHeaders(), progresses, std::move(callback));
+}
+
+void UserAPI::UpdateUser(const nlohmann::ordered_json& body, ResponseCallback callback) {
+  API::send(UpdateSelf(), HttpMethod::PUT, JsonAuthHeaders(), body, std::move(callback));
+}
+
+void UserAPI::UpdateUserWorld(int64_t worldID, const std::optional<std::string>& bookname, ResponseCallback callback) {
+  if (!bookname) {
+    platform::Log::Info("UserAPI.UpdateUserWorld: Bookname entered is null, for world " + std::to_string(worldID));
+    return;
+  }
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  body["bookname"] = *bookname;
+  API::send(MasterWorld().with("{worldID}", std::to_string(worldID)), HttpMethod::POST, JsonAuthHeaders(), body,
+            std::move(callback));
 }
 
 }  // namespace Lumora::API

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "accounts/account_hooks.h"
 #include "app/game.h"
 #include "platform/key_store.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/sdl/sdl_backend.h"
+#include "service/player.h"
+#include "service/player_hooks.h"
 #include "tests/support/temp_dir.h"
 
 namespace accountstest {
@@ -31,7 +32,7 @@ class GameFixture : public ::testing::Test {
   }
   void TearDown() override {
     game.reset();
-    Marblemoor::AccountHooks::Reset();
+    Lumora::API::PlayerHooks::Reset();
     platform::Log::Unsubscribe(logId_);
     platform::Log::SetEcho(true);
   }
@@ -46,6 +47,7 @@ class GameFixture : public ::testing::Test {
     s.api = api;
     s.seed = 11;
     s.keyStore = platform::MakeKeyFileStore((tmp / "keys").string());
+    Lumora::API::Player::Reset();
     game = std::make_unique<Marblemoor::Game>(s);
     if (beforeBoot) beforeBoot(*game);
     game->Boot();

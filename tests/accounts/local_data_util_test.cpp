@@ -15,6 +15,8 @@
 #include "accounts/sign_in_file.h"
 #include "service/api.h"
 #include "service/api_utils.h"
+#include "service/player.h"
+#include "service/player_hooks.h"
 #include "service/user_api.h"
 #include "shell/base64.h"
 #include "tests/accounts/game_fixture.h"
@@ -107,19 +109,11 @@ TEST_F(RememberedSignInTest, SavedSignInIsResumedAfterARestartByAccountKind) {
     EXPECT_TRUE(Util()->data.loadOnStart);
     EXPECT_EQ(Marblemoor::Encryption::Decrypt(*Util()->data.password), password);
 
-    int profilesLoaded = 0;
-    std::vector<int> recentWorlds;
-    beforeBoot = [&](Marblemoor::Game&) {
-      Marblemoor::AccountHooks::initPlayer = [&](std::function<void()> done) {
-        ++profilesLoaded;
-        done();
-      };
-      Marblemoor::AccountHooks::setMostRecentWorld = [&](int w) { recentWorlds.push_back(w); };
-    };
+    int worldResets = 0;
     const size_t before = UserRequests();
     Restart();
+    Lumora::API::PlayerHooks::resetMostRecentlyPlayedWorld = [&] { ++worldResets; };
     Settle();
-    beforeBoot = nullptr;
     ASSERT_GT(UserRequests(), before);
     const auto auth = nlohmann::json::parse(AuthBodies().back());
     EXPECT_EQ(auth, (nlohmann::json{{"username", user}, {"password", password}}));
@@ -130,13 +124,15 @@ TEST_F(RememberedSignInTest, SavedSignInIsResumedAfterARestartByAccountKind) {
     if (c.type == "Parent") {
       ASSERT_TRUE(Lumora::API::UserAPI::localparent);
       EXPECT_EQ((*Lumora::API::UserAPI::localparent)["userType"], "Parent");
-      EXPECT_EQ(profilesLoaded, 0);
+      EXPECT_FALSE(Lumora::API::Player::GetJson());
+      EXPECT_EQ(worldResets, 0);
     } else {
       EXPECT_FALSE(Lumora::API::UserAPI::localparent);
-      EXPECT_EQ(profilesLoaded, 1);
-      EXPECT_EQ(recentWorlds, std::vector<int>{1});
+      ASSERT_TRUE(Lumora::API::Player::GetJson());
+      EXPECT_EQ((*Lumora::API::Player::GetJson())["userType"], "Teacher");
+      EXPECT_EQ(worldResets, 1);
     }
-    Marblemoor::AccountHooks::Reset();
+    Lumora::API::PlayerHooks::resetMostRecentlyPlayedWorld = nullptr;
   }
 }
 
