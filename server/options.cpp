@@ -7,7 +7,7 @@ namespace server {
 namespace {
 
 #ifndef MM_SERVICE_DEFAULT_CONTENT_DIR
-#define MM_SERVICE_DEFAULT_CONTENT_DIR "server/content"
+#define MM_SERVICE_DEFAULT_CONTENT_DIR "build/game-content"
 #endif
 
 bool ParseInt(const std::string& text, int low, int high, int& out) {
@@ -37,7 +37,7 @@ std::string UsageText() {
          "  --host HOST        address to listen on (default 127.0.0.1)\n"
          "  --port N           port to listen on, 0 picks a free one (default 8080)\n"
          "  --data-dir DIR     folder of the database (default $XDG_DATA_HOME/marblemoor-service)\n"
-         "  --content DIR      folder holding audio/ and sprites/ (default: the source tree's server/content)\n"
+         "  --content DIR      game content folder: game.json, audio/, sprites/ (default: the build's game-content)\n"
          "  --latency-ms N     delay every answer by N milliseconds (for tests and benchmarks)\n"
          "  --threads N        most worker threads, one per open connection (default 512)\n"
          "  --token-lifetime S seconds a sign-in token is good for (default 604800, a week)\n"
