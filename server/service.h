@@ -15,6 +15,7 @@ namespace server {
 
 class HttpServer;
 class Router;
+class WorkerPool;
 
 class Service {
  public:
@@ -29,27 +30,24 @@ class Service {
   // "http://127.0.0.1:8080"
   std::string BaseUrl() const;
 
-  // Blocks while serving. False when serving failed rather than stopped.
+  // Blocks while serving; false when the service was never started.
   bool Serve();
-  // Ends Serve() from any thread. A call that comes before the server is
-  // running only marks the request; call again until Serve() returns.
+  // Ends Serve() from any thread, also before it began: stops accepting,
+  // lets answers in flight finish within the drain time.
   void Stop();
 
   Storage& storage() { return *storage_; }
 
  private:
-  void InstallHooks();
-  void RouteThroughRouter();
 
   ServiceOptions options_;
   RequestLog log_;
   std::unique_ptr<Storage> storage_;
-  std::unique_ptr<HttpServer> http_;
   std::unique_ptr<Router> router_;
+  std::unique_ptr<WorkerPool> pool_;
+  std::unique_ptr<HttpServer> http_;  // uses the router and the pool
   int port_ = 0;
   std::atomic<bool> stopRequested_{false};
-  std::mutex stopMutex_;
-  bool stopIssued_ = false;
 };
 
 // The program: reads the command line, starts, serves until SIGINT or

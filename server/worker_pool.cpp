@@ -2,32 +2,40 @@
 
 namespace server {
 
-void WorkerPool::enqueue(std::function<void()> job) {
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    jobs_.push_back(std::move(job));
-    if (jobs_.size() > idle_ && threads_.size() < maxThreads_) {
-      threads_.emplace_back([this] { Work(); });
-    }
-  }
-  wake_.notify_one();
+WorkerPool::WorkerPool(size_t threads, size_t queueLimit)
+    : threadCount_(threads == 0 ? 1 : threads), queueLimit_(queueLimit) {
+  threads_.reserve(threadCount_);
+  for (size_t i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Work(); });
 }
 
-void WorkerPool::shutdown() {
+WorkerPool::~WorkerPool() { Shutdown(); }
+
+bool WorkerPool::TrySubmit(std::function<void()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || jobs_.size() >= queueLimit_) return false;
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void WorkerPool::Shutdown() {
   std::vector<std::thread> threads;
+  std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     threads.swap(threads_);
+    dropped.swap(jobs_);
   }
   wake_.notify_all();
   for (auto& thread : threads) thread.join();
 }
 
-size_t WorkerPool::ThreadCount() {
+size_t WorkerPool::Queued() {
   std::lock_guard lock(mutex_);
-  return threads_.size();
+  return jobs_.size();
 }
 
 void WorkerPool::Work() {
@@ -35,10 +43,8 @@ void WorkerPool::Work() {
     std::function<void()> job;
     {
       std::unique_lock lock(mutex_);
-      ++idle_;
       wake_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
-      --idle_;
-      if (jobs_.empty()) return;  // stopping and nothing left
+      if (stopping_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
