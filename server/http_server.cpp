@@ -24,6 +24,7 @@ namespace {
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr auto kTickEvery = 100ms;
 constexpr auto kAcceptPause = 50ms;  // after a failed accept (out of descriptors)
+constexpr auto kWorkerGrace = 500ms;  // for handlers still running when the drain time is up
 
 asio::awaitable<void> AcceptLoop(HttpServer::Loop& loop) {
   for (;;) {
@@ -113,10 +114,10 @@ std::string HttpServer::Bind() {
   return {};
 }
 
-void HttpServer::Run() {
+bool HttpServer::Run() {
   {
     std::lock_guard lock(mutex_);
-    if (ran_) return;
+    if (ran_) return true;
     ran_ = true;
   }
   std::vector<std::thread> threads;
@@ -141,7 +142,12 @@ void HttpServer::Run() {
   }
   for (auto& loop : loops_) loop->io.stop();
   for (auto& thread : threads) thread.join();
-  shared_->pool.Shutdown();
+  // The loops no longer run: what is still open is cut here.
+  for (auto& loop : loops_) {
+    std::vector<Connection*> open(loop->connections.begin(), loop->connections.end());
+    for (Connection* connection : open) connection->Close();
+  }
+  return shared_->pool.Shutdown(kWorkerGrace);
 }
 
 void HttpServer::Stop() {

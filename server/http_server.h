@@ -58,8 +58,11 @@ class HttpServer {
 
   // Serves on the I/O threads until Stop(); then stops accepting, closes
   // idle connections, lets answers in flight finish within the drain
-  // time and returns. The worker pool is shut down before it returns.
-  void Run();
+  // time, cuts the rest and shuts the worker pool down. False when a
+  // worker was still busy with a handler when time ran out: the pool's
+  // threads then still run, and the process should end without tearing
+  // down what they use.
+  bool Run();
   // From any thread, before, during or after Run().
   void Stop();
 

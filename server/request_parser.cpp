@@ -114,7 +114,6 @@ void RequestParser::on_request_impl(verb, string_view methodText, string_view ta
   // Method and path are kept first so that a refused request is logged too.
   request_.method = std::string(methodText);
   request_.path = std::string(target.substr(0, std::min<size_t>(target.find('?'), 256)));
-  if (version != 10 && version != 11) return Fail(ec, 505, "only HTTP/1.0 and HTTP/1.1 are spoken here");
   if (!KnownMethod(methodText)) return Fail(ec, 400, "unknown method");
   if (target.size() > limits_.maxTargetBytes) return Fail(ec, 414, "the request target is too long");
   request_.target = std::string(target);

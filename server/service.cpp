@@ -104,8 +104,7 @@ std::string Service::Start() {
 bool Service::Serve() {
   if (!http_) return false;
   if (stopRequested_) http_->Stop();
-  http_->Run();
-  return true;
+  return http_->Run();
 }
 
 void Service::Stop() {

@@ -30,7 +30,9 @@ class Service {
   // "http://127.0.0.1:8080"
   std::string BaseUrl() const;
 
-  // Blocks while serving; false when the service was never started.
+  // Blocks while serving. False when the service was never started, or
+  // when a handler was still running as the drain time ran out; the
+  // process should then end at once (see HttpServer::Run).
   bool Serve();
   // Ends Serve() from any thread, also before it began: stops accepting,
   // lets answers in flight finish within the drain time.

@@ -20,17 +20,26 @@ bool WorkerPool::TrySubmit(std::function<void()> job) {
   return true;
 }
 
-void WorkerPool::Shutdown() {
-  std::vector<std::thread> threads;
+void WorkerPool::Shutdown() { Shutdown(std::chrono::milliseconds::max()); }
+
+bool WorkerPool::Shutdown(std::chrono::milliseconds bound) {
   std::deque<std::function<void()>> dropped;
+  std::vector<std::thread> threads;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     stopping_ = true;
-    threads.swap(threads_);
     dropped.swap(jobs_);
+    wake_.notify_all();
+    auto finished = [this] { return running_ == 0; };
+    if (bound == std::chrono::milliseconds::max()) {
+      wake_.wait(lock, finished);
+    } else if (!wake_.wait_for(lock, bound, finished)) {
+      return false;
+    }
+    threads.swap(threads_);
   }
-  wake_.notify_all();
   for (auto& thread : threads) thread.join();
+  return true;
 }
 
 size_t WorkerPool::Queued() {
@@ -47,8 +56,12 @@ void WorkerPool::Work() {
       if (stopping_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      ++running_;
     }
     job();
+    job = nullptr;  // what the job holds goes before it counts as done
+    std::lock_guard lock(mutex_);
+    if (--running_ == 0 && stopping_) wake_.notify_all();
   }
 }
 

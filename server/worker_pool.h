@@ -4,6 +4,7 @@
 // queue in front of them is bounded: when it is full a job is refused at
 // once, so the caller can answer "busy" instead of letting waits grow
 // without end.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -26,8 +27,11 @@ class WorkerPool {
   // Queues the job; false (and the job is dropped) when the queue is full
   // or the pool is shutting down.
   bool TrySubmit(std::function<void()> job);
-  // Lets running jobs finish, drops the queued ones and joins the threads.
+  // Drops the queued jobs, lets running ones finish and joins the threads.
   void Shutdown();
+  // The same, waiting at most `bound` for running jobs; false (and the
+  // threads left running) when some did not finish in time.
+  bool Shutdown(std::chrono::milliseconds bound);
 
   size_t ThreadCount() const { return threadCount_; }
   size_t Queued();
@@ -41,6 +45,7 @@ class WorkerPool {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   std::vector<std::thread> threads_;
+  size_t running_ = 0;
   bool stopping_ = false;
 };
 
