@@ -11,7 +11,7 @@ namespace server {
 namespace {
 
 #ifndef MM_SERVICE_DEFAULT_CONTENT_DIR
-#define MM_SERVICE_DEFAULT_CONTENT_DIR "server/content"
+#define MM_SERVICE_DEFAULT_CONTENT_DIR "build/game-content"
 #endif
 
 bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
@@ -70,6 +70,8 @@ const std::vector<NumberOption>& NumberOptions() {
       {"--send-timeout-ms", 1, 3600000, [](ServiceOptions& o, long long v) { o.limits.sendTimeout = milliseconds(v); }},
       {"--drain-timeout-ms", 0, 600000,
        [](ServiceOptions& o, long long v) { o.limits.drainTimeout = milliseconds(v); }},
+      {"--token-lifetime", 1, 365 * 24 * 3600,
+       [](ServiceOptions& o, long long v) { o.tokenLifetimeSeconds = static_cast<int>(v); }},
   };
   return options;
 }
@@ -81,7 +83,7 @@ std::string UsageText() {
          "  --host HOST             address to listen on (default 127.0.0.1)\n"
          "  --port N                port to listen on, 0 picks a free one (default 8080)\n"
          "  --data-dir DIR          folder of the database (default $XDG_DATA_HOME/marblemoor-service)\n"
-         "  --content DIR           folder holding audio/ and sprites/ (default: the source tree's server/content)\n"
+         "  --content DIR           game content folder: game.json, audio/, sprites/ (default: the build's game-content)\n"
          "  --latency-ms N          delay every answer by N milliseconds (for tests and benchmarks)\n"
          "  --io-threads N          threads reading and writing connections (default: one per core)\n"
          "  --threads N             threads for storage and password work (default: one per core)\n"
@@ -94,6 +96,8 @@ std::string UsageText() {
          "  --idle-timeout-ms N     how long a kept-alive connection may wait for a request (default 30000)\n"
          "  --send-timeout-ms N     how long an answer may go without the client taking a byte (default 30000)\n"
          "  --drain-timeout-ms N    on SIGTERM, time for answers in flight to finish (default 5000)\n"
+         "  --token-lifetime S      seconds a sign-in token is good for (default 604800, a week)\n"
+         "  --demo                  create the demo accounts once and print how to sign in as each\n"
          "  --help                  show this text\n";
 }
 
@@ -117,6 +121,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     if (name == "--help" || name == "-h") {
       result.help = true;
       return result;
+    }
+    if (name == "--demo" && !value) {
+      options.demo = true;
+      continue;
     }
     const auto& numbers = NumberOptions();
     auto number = std::find_if(numbers.begin(), numbers.end(), [&](const NumberOption& o) { return name == o.name; });

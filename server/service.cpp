@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "server/content_routes.h"
+#include "server/demo_accounts.h"
+#include "server/game_services.h"
 #include "server/health_routes.h"
 #include "server/http_server.h"
 #include "server/json_reply.h"
@@ -78,10 +80,17 @@ std::string Service::Start() {
     return std::string("cannot write to the database: ") + e.what();
   }
   storage_ = std::move(storage);
+  game_ = StartGameServices(*storage_, options_, error);
+  if (!game_) return error;
+  if (options_.demo) {
+    demoText_ = EnsureDemoAccounts(*game_, options_.dataDir, error);
+    if (demoText_.empty()) return error;
+  }
 
   router_ = std::make_unique<Router>();
   RegisterHealthRoutes(*router_, *storage_);
   RegisterContentRoutes(*router_, options_.contentDir);
+  RegisterGameRoutes(*router_, *game_);
 
   const int cores = UsableCores();
   pool_ = std::make_unique<WorkerPool>(options_.workerThreads > 0 ? options_.workerThreads : cores,

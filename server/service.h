@@ -14,6 +14,7 @@
 namespace server {
 
 class HttpServer;
+struct GameServices;
 class Router;
 class WorkerPool;
 
@@ -39,12 +40,16 @@ class Service {
   void Stop();
 
   Storage& storage() { return *storage_; }
+  // With --demo: how to sign in as each demo account.
+  const std::string& demoText() const { return demoText_; }
 
  private:
 
   ServiceOptions options_;
   RequestLog log_;
   std::unique_ptr<Storage> storage_;
+  std::unique_ptr<GameServices> game_;
+  std::string demoText_;
   std::unique_ptr<Router> router_;
   std::unique_ptr<WorkerPool> pool_;
   std::unique_ptr<HttpServer> http_;  // uses the router and the pool
