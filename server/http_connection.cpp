@@ -45,15 +45,15 @@ struct FileGuard {
 // Runs `job` on the pool; resumes on the connection's loop with true, or
 // with false at once when the pool's queue is full.
 template <class Job>
-asio::awaitable<bool> OnPool(WorkerPool& pool, Job job) {
+asio::awaitable<bool> OnPool(WorkerPool& pool, const std::string& key, Job job) {
   return asio::async_initiate<decltype(asio::use_awaitable), void(bool)>(
-      [&pool, job = std::move(job)](auto handler) mutable {
+      [&pool, &key, job = std::move(job)](auto handler) mutable {
         auto executor = asio::get_associated_executor(handler);
         auto resume = std::make_shared<decltype(handler)>(std::move(handler));
         const bool queued = pool.TrySubmit([resume, executor, job]() mutable {
           job();
           asio::post(executor, [resume]() mutable { (*resume)(true); });
-        });
+        }, key);
         if (!queued) asio::post(executor, [resume]() mutable { (*resume)(false); });
       },
       asio::use_awaitable);
@@ -204,7 +204,11 @@ asio::awaitable<void> Connection::Handle(Request& req, Response& res, std::strin
     RunHandler(*found, req, res);
     co_return;
   }
-  const bool ran = co_await OnPool(shared_.pool, [found, &req, &res] { RunHandler(*found, req, res); });
+  // One client's requests (one token) run in the order they were read, so
+  // an update and the requests sent right after it in the same breath see
+  // each other's effects as the client meant them.
+  const std::string key = req.Header("authorization");
+  const bool ran = co_await OnPool(shared_.pool, key, [found, &req, &res] { RunHandler(*found, req, res); });
   if (!ran) {
     res = Response{};
     ReplyError(res, 503, "the service is busy; try again in a moment");

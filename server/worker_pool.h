@@ -10,7 +10,9 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace server {
@@ -25,8 +27,10 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   // Queues the job; false (and the job is dropped) when the queue is full
-  // or the pool is shutting down.
-  bool TrySubmit(std::function<void()> job);
+  // or the pool is shutting down. Jobs with the same non-empty key run one
+  // at a time, in the order they were submitted; jobs of other keys and
+  // jobs without a key run beside them.
+  bool TrySubmit(std::function<void()> job, const std::string& key = {});
   // Drops the queued jobs, lets running ones finish and joins the threads.
   void Shutdown();
   // The same, waiting at most `bound` for running jobs; false (and the
@@ -43,7 +47,16 @@ class WorkerPool {
   const size_t queueLimit_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
+  struct Job {
+    std::function<void()> run;
+    std::string key;
+  };
+  void Finished(const std::string& key);
+
+  std::deque<Job> jobs_;
+  // Keys with a job queued or running, and their jobs waiting behind it.
+  std::unordered_map<std::string, std::deque<Job>> keyed_;
+  size_t waiting_ = 0;  // in jobs_ and behind keys
   std::vector<std::thread> threads_;
   size_t running_ = 0;
   bool stopping_ = false;

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -61,6 +64,48 @@ TEST(WorkerPool, RunsOnItsThreadsAndRefusesWhenItsQueueIsFull) {
   EXPECT_TRUE(pool.TrySubmit([&] { ++done; }));
   for (int i = 0; i < 500 && done < 6; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(done, 6);
+}
+
+TEST(WorkerPool, JobsOfOneKeyRunOneAtATimeInOrderBesideOtherKeys) {
+  Gate gate;
+  server::WorkerPool pool(4, 16);
+  std::mutex mutex;
+  std::vector<std::string> order;
+  auto note = [&](std::string what) {
+    std::lock_guard lock(mutex);
+    order.push_back(std::move(what));
+  };
+  // The first job of key "a" holds its key; the other "a" jobs wait behind
+  // it even though threads are free, while "b" and unkeyed jobs run.
+  ASSERT_TRUE(pool.TrySubmit([&] { gate.Wait(); note("a1"); }, "a"));
+  ASSERT_TRUE(gate.WaitForWaiting(1));
+  ASSERT_TRUE(pool.TrySubmit([&] { note("a2"); }, "a"));
+  ASSERT_TRUE(pool.TrySubmit([&] { note("a3"); }, "a"));
+  ASSERT_TRUE(pool.TrySubmit([&] { note("b1"); }, "b"));
+  ASSERT_TRUE(pool.TrySubmit([&] { note("free"); }));
+  for (int i = 0; i < 500; ++i) {
+    {
+      std::lock_guard lock(mutex);
+      if (order.size() >= 2) break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(std::set<std::string>(order.begin(), order.end()), (std::set<std::string>{"b1", "free"}));
+  }
+  EXPECT_EQ(pool.Queued(), 2u);  // a2 and a3 count against the queue
+  gate.Open();
+  for (int i = 0; i < 500; ++i) {
+    {
+      std::lock_guard lock(mutex);
+      if (order.size() >= 5) break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(order.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(order.begin() + 2, order.end()), (std::vector<std::string>{"a1", "a2", "a3"}));
 }
 
 TEST(WorkerPool, ShutdownFinishesRunningJobsDropsWaitingOnesAndRefusesNewOnes) {
