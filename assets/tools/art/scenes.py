@@ -176,7 +176,7 @@ BACKDROP = {
     "water": ("#ffe8ad", "#f5d17e", "#5cc8f2"),
     "cave": ("#8a6fb5", "#6e5697", "#3f3163"),
     "forest": ("#a8e08a", "#86cf6a", "#4fa64a"),
-    "moor": ("#c9e3a5", "#a9cf7d", "#b48ccf"),
+    "moor": ("#c9e3a5", "#a9cf7d", "#8fbf63"),  # greens only: heather at the edge mixed to mud
     "sky": ("#dff1ff", "#bfe1ff", "#ffd1e8"),
     "winter": ("#f4f9ff", "#dcecfd", "#a9cdf2"),
 }
@@ -296,6 +296,10 @@ def _top_prop(svg, theme, kind, x, y, s, rng):
     elif kind == "snowflakes":
         for dx, dy, k in ((0, 0, 1.0), (90, 60, 0.6), (-60, 90, 0.7)):
             props.snowflake(svg, x + dx * s, y + dy * s - 100 * s, k * s * 1.2, rng)
+    elif kind == "kite":
+        # The kite flies 340 units above the hand that holds it: keep it
+        # inside the frame.
+        props.kite(svg, x, max(y, 380 * s), s, rng)
     else:
         getattr(props, kind)(svg, x, y, s, rng)
 
@@ -329,5 +333,6 @@ def scenery(world):
         _draw(svg, theme, main, base + rng.uniform(-40, 40), 1075, rng.uniform(1.4, 1.7), rng, side > 0)
         for i, c in enumerate(companions):
             x = base - side * (230 + i * 170) + rng.uniform(-30, 30)
-            _draw(svg, theme, c, x, 1075 + rng.uniform(0, 10), rng.uniform(0.8, 1.0), rng, rng.random() < 0.5)
+            # Their feet stay above the frame's lower edge.
+            _draw(svg, theme, c, x, 1058 + rng.uniform(0, 6), rng.uniform(0.8, 1.0), rng, rng.random() < 0.5)
     return svg.text()
