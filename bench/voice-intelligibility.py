@@ -11,7 +11,7 @@ pocketsphinx (Debian's pocketsphinx + pocketsphinx-en-us) listen:
 - word error rate: decoded with a bigram language model of the game's
   sentences, so near misses show as wrong words rather than as another
   whole sentence.
-- letter sounds: decoded with a grammar of the letter sounds alone (each one
+- speech sounds: decoded with a grammar of the letter sounds alone (each one
   a "word" whose pronunciation is its phones); a sound counts when the
   recogniser picks it.
 
@@ -261,7 +261,7 @@ def main():
     ap.add_argument("--keep", help="keep the spoken files and decoder input in this folder")
     ap.add_argument("--misses", action="store_true", help="list what was not recognised")
     ap.add_argument("--lead", help="seconds of silence before each --try line (speak.sh: 0.08)")
-    ap.add_argument("--sounds-only", action="store_true", help="measure the letter sounds alone")
+    ap.add_argument("--sounds-only", action="store_true", help="measure the speech sounds alone")
     ap.add_argument("--shape", help='sox effects after espeak-ng for --try voices (default: "bass +2 treble -3")')
     a = ap.parse_args()
     for tool in ("espeak-ng", "sox", "pocketsphinx_batch"):
@@ -299,7 +299,7 @@ def main():
                 f.write(f"LEAD={a.lead}\n")
         voices.append(Voice(t, conf))
 
-    print(f"{'voice':34} {'lines picked':>13} {'word errors':>12} {'letter sounds':>14}")
+    print(f"{'voice':34} {'lines picked':>13} {'word errors':>12} {'speech sounds':>14}")
     try:
         for v in voices:
             r = measure(v, [] if a.sounds_only else lines, sounds, work, a.jobs)
