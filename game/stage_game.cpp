@@ -65,15 +65,12 @@ void StageGame::PreparationCheck() {
   }
   if (callS3 && !pending) {
     if (verified) {
-      ItemBank* bank = ItemBank::GetInstance();
-      const bool downloadsDone = bank ? bank->DownloadsComplete() : true;
-      if (!downloadsDone && itemJSON) {
+      // "Not finished" is this level's own flag: the item bank reports an
+      // empty request list as complete, so asking it before the level's
+      // files were requested would never start the download.
+      if (!finishedCallingS3 && itemJSON) {
         callS3 = false;
-        bank->DownloadLevelAssets(*itemJSON);
-        StartRoutine(CheckDownloadsComplete(*itemJSON));
-      } else if (itemJSON && !bank) {
-        // Without an item bank there is nothing to wait for.
-        callS3 = false;
+        if (ItemBank* bank = ItemBank::GetInstance()) bank->DownloadLevelAssets(*itemJSON);
         StartRoutine(CheckDownloadsComplete(*itemJSON));
       }
     } else {
