@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "server/content_routes.h"
+#include "server/demo_accounts.h"
+#include "server/game_services.h"
 #include "server/health_routes.h"
 #include "server/http_server.h"
 #include "server/json_reply.h"
@@ -131,6 +133,12 @@ std::string Service::Start() {
     return std::string("cannot write to the database: ") + e.what();
   }
   storage_ = std::move(storage);
+  game_ = StartGameServices(*storage_, options_, error);
+  if (!game_) return error;
+  if (options_.demo) {
+    demoText_ = EnsureDemoAccounts(*game_, options_.dataDir, error);
+    if (demoText_.empty()) return error;
+  }
 
   http_ = std::make_unique<HttpServer>();
   const size_t maxThreads = static_cast<size_t>(options_.maxThreads);
@@ -147,6 +155,7 @@ std::string Service::Start() {
   router_ = std::make_unique<Router>();
   RegisterHealthRoutes(*router_, *storage_);
   RegisterContentRoutes(*router_, options_.contentDir);
+  RegisterGameRoutes(*router_, *game_);
   RouteThroughRouter();
 
   errno = 0;

@@ -14,6 +14,7 @@
 namespace server {
 
 class HttpServer;
+struct GameServices;
 class Router;
 
 class Service {
@@ -36,6 +37,8 @@ class Service {
   void Stop();
 
   Storage& storage() { return *storage_; }
+  // With --demo: how to sign in as each demo account.
+  const std::string& demoText() const { return demoText_; }
 
  private:
   void InstallHooks();
@@ -44,6 +47,8 @@ class Service {
   ServiceOptions options_;
   RequestLog log_;
   std::unique_ptr<Storage> storage_;
+  std::unique_ptr<GameServices> game_;
+  std::string demoText_;
   std::unique_ptr<HttpServer> http_;
   std::unique_ptr<Router> router_;
   int port_ = 0;

@@ -7,12 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "server/content_check.h"
 #include "server/service.h"
 
 namespace server {
 
 int ServiceMain(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--check-content") return CheckContentMain(args);
   ParsedOptions parsed = ParseOptions(args);
   if (parsed.help) {
     std::fputs(UsageText().c_str(), stdout);
@@ -38,6 +40,7 @@ int ServiceMain(int argc, char** argv) {
     return 1;
   }
   std::printf("listening on %s\n", service.BaseUrl().c_str());
+  if (!service.demoText().empty()) std::fputs(service.demoText().c_str(), stdout);
   std::fflush(stdout);
 
   std::promise<bool> served;

@@ -1,45 +1,11 @@
 #include "server/sqlite_storage.h"
 
-#include <sqlite3.h>
+#include "server/sqlite_statement.h"
 
 namespace server {
 namespace {
 
-// A prepared statement that finalises itself.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-      throw StorageError(std::string("cannot prepare statement: ") + sqlite3_errmsg(db));
-    }
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  Statement& Bind(int index, const std::string& text) {
-    if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
-      throw StorageError(std::string("cannot bind value: ") + sqlite3_errmsg(db_));
-    }
-    return *this;
-  }
-  // True while rows come; false when done.
-  bool Step() {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    throw StorageError(std::string("database error: ") + sqlite3_errmsg(db_));
-  }
-  std::string Text(int column) const {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return data ? std::string(data, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
-  }
-  int Int(int column) const { return sqlite3_column_int(stmt_, column); }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
+using sqlite::Statement;
 
 // Runs statements that take no values (schema text, pragmas).
 std::string Exec(sqlite3* db, std::string_view sql) {
@@ -88,10 +54,39 @@ std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::filesystem::path& 
     error = "database " + file.string() + ": " + e.what();
     return nullptr;
   }
+  if (std::string problem = storage->OpenReaders(file, 4); !problem.empty()) {
+    error = "database " + file.string() + ": " + problem;
+    return nullptr;
+  }
   return storage;
 }
 
-SqliteStorage::~SqliteStorage() { sqlite3_close(db_); }
+SqliteStorage::~SqliteStorage() { sqlite3_close_v2(db_); }
+
+std::string SqliteStorage::OpenReaders(const std::filesystem::path& file, int count) {
+  for (int i = 0; i < count; ++i) {
+    auto reader = std::make_unique<Reader>();
+    if (sqlite3_open_v2(file.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      return std::string("cannot open a reading connection: ") + sqlite3_errmsg(reader->db);
+    }
+    sqlite3_busy_timeout(reader->db, 5000);
+    reader->cache.Attach(reader->db);
+    readers_.push_back(std::move(reader));
+  }
+  return {};
+}
+
+SqliteStorage::ReaderLock SqliteStorage::AnyReader() {
+  // A free reader if there is one, else wait for the next in turn.
+  const size_t start = nextReader_.fetch_add(1);
+  for (size_t i = 0; i < readers_.size(); ++i) {
+    Reader& reader = *readers_[(start + i) % readers_.size()];
+    std::unique_lock lock(reader.mutex, std::try_to_lock);
+    if (lock.owns_lock()) return ReaderLock(reader, std::move(lock));
+  }
+  Reader& reader = *readers_[start % readers_.size()];
+  return ReaderLock(reader, std::unique_lock(reader.mutex));
+}
 
 std::string SqliteStorage::Migrate(std::span<const Migration> migrations) {
   for (size_t i = 0; i < migrations.size(); ++i) {
@@ -124,8 +119,8 @@ std::string SqliteStorage::Migrate(std::span<const Migration> migrations) {
 }
 
 std::optional<std::string> SqliteStorage::GetSetting(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  Statement statement(db_, "SELECT value FROM service_settings WHERE key = ?1");
+  ReaderLock reader = AnyReader();
+  Statement statement(reader.cache(), "SELECT value FROM service_settings WHERE key = ?1");
   statement.Bind(1, key);
   if (!statement.Step()) return std::nullopt;
   return statement.Text(0);
@@ -133,7 +128,7 @@ std::optional<std::string> SqliteStorage::GetSetting(const std::string& key) {
 
 void SqliteStorage::PutSetting(const std::string& key, const std::string& value) {
   std::lock_guard lock(mutex_);
-  Statement statement(db_,
+  Statement statement(cache_,
                       "INSERT INTO service_settings (key, value) VALUES (?1, ?2) "
                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
   statement.Bind(1, key).Bind(2, value);

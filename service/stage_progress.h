@@ -22,7 +22,10 @@ class StageProgress : public UI::JsonSerializable {
   // "playerID", "level", "isMastered", "stars", in that order.
   nlohmann::ordered_json ToJSON() const override;
 
-  bool operator==(const StageProgress&) const = default;
+  bool operator==(const StageProgress& other) const {
+    return levelID == other.levelID && isMastered == other.isMastered && starsEarned == other.starsEarned &&
+           playerID == other.playerID;
+  }
 };
 
 }  // namespace Lumora::API

@@ -11,6 +11,13 @@
 
 namespace svctest {
 
+// The value of a request header, when it was sent.
+inline std::optional<std::string> HeaderOf(const platform::HttpRequest& request, const std::string& name) {
+  for (const auto& [key, value] : request.headers)
+    if (key == name) return value;
+  return std::nullopt;
+}
+
 class EndpointFixture : public ApiFixture {
  protected:
   static constexpr const char* kRoot = "http://127.0.0.1:9";
@@ -33,9 +40,7 @@ class EndpointFixture : public ApiFixture {
   size_t SentCount() const { return http->sent().size(); }
 
   static std::optional<std::string> Header(const platform::HttpRequest& request, const std::string& name) {
-    for (const auto& [key, value] : request.headers)
-      if (key == name) return value;
-    return std::nullopt;
+    return HeaderOf(request, name);
   }
   // The body's JSON text as sent, keys in the order written.
   static nlohmann::ordered_json Body(const platform::HttpRequest& request) {
