@@ -16,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import icons  # noqa: E402
+import interface  # noqa: E402
 import monsters  # noqa: E402
 import options  # noqa: E402
 import scenes  # noqa: E402
@@ -46,6 +47,10 @@ def pictures():
         yield f"ThemeArt/Receptacles/{kind}", options.receptacle(kind)
     for name in ("marble", "lockGold", "backpack"):
         yield f"Items/{name}", options.item_picture(name)
+    for kind in ("landing", "loading"):
+        yield f"ThemeArt/Landing/hills_{kind}", scenes.landing_hills(kind)
+    yield "ThemeArt/Landing/clouds", scenes.landing_clouds()
+    yield from interface.pictures()
 
 
 def main():
