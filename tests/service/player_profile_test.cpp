@@ -71,6 +71,9 @@ TEST_F(PlayerProfileTest, SignedInAccessorsReadTheRecordAndToleratePoorValues) {
   EXPECT_EQ(Player::GetMarbles(), 0);
   EXPECT_EQ(Player::GetMarblesEarned(), 0);
   EXPECT_FALSE(Player::GetPlacementComplete());
+  SignIn(json::parse(R"({"marbleBits": {"available": 1e300, "earned": 12.0}})"));
+  EXPECT_EQ(Player::GetMarbles(), 0);
+  EXPECT_EQ(Player::GetMarblesEarned(), 12);
 }
 
 TEST_F(PlayerProfileTest, UserTypes) {
