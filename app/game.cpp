@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "accounts/accounts_base_scene.h"
 #include "audio/audio_base_scene.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -98,6 +99,8 @@ bool Game::Boot() {
   base.extras.push_back([](Scene& s) { Marblemoor::AddThemeArtToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Marblemoor::AddContentToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
+  auto keyStore = settings_.keyStore;
+  base.extras.push_back([keyStore](Scene& s) { Marblemoor::AddAccountsToBaseScene(s, keyStore); });
   Engine& e = *engine_;
   e.RegisterScene("UI", [base](Scene& s) { Lumora::UI::BuildBaseScene(s, base); });
   e.RegisterScene("Landing", [](Scene& s) { Lumora::UI::BuildLandingScreen(s); });
