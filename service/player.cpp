@@ -251,10 +251,13 @@ void Player::UseItems(const std::vector<std::string>& itemIds) {
 void Player::UpdateStartingWorld(int64_t startingWorld) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   body["startingWorld"] = startingWorld;
-  UserAPI::UpdateUser(body, [](HttpStatusCode status, json) {
+  // The books are asked for once the service has the starting world: asked
+  // for at the same time, a purchase could reach it first and be charged
+  // (or refused) as for a player who starts at world 1.
+  UserAPI::UpdateUser(body, [startingWorld](HttpStatusCode status, json) {
     LogAnswer(status, "Starting World Updated", "Starting Not Updated");
+    for (int64_t world = 1; world < startingWorld; ++world) GetBook(world);
   });
-  for (int64_t world = 1; world < startingWorld; ++world) GetBook(world);
 }
 
 void Player::CompletePlacementTest() {
