@@ -16,6 +16,8 @@
 #include "platform/sdl/audio_sdl.h"
 #include "content/content_base_scene.h"
 #include "content/theme_art_setup.h"
+#include "game/game_utils.h"
+#include "games/register_games.h"
 #include "shell/base_scene.h"
 #include "shell/reachability_setup.h"
 #include "shell/shell_hooks.h"
@@ -104,6 +106,8 @@ bool Game::Boot() {
   Engine& e = *engine_;
   e.RegisterScene("UI", [base](Scene& s) { Lumora::UI::BuildBaseScene(s, base); });
   e.RegisterScene("Landing", [](Scene& s) { Lumora::UI::BuildLandingScreen(s); });
+  RegisterStageGameScenes(e);
+  GameUtils::InstallHooks();
   e.LoadSceneNow("UI");
   return ok;
 }
