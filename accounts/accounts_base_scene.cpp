@@ -5,6 +5,7 @@
 #include "accounts/parent_lock.h"
 #include "accounts/skill_testing_question.h"
 #include "platform/engine.h"
+#include "service/group_api.h"
 #include "service/player_hooks.h"
 #include "service/user_api.h"
 #include "shell/shell_hooks.h"
@@ -27,6 +28,7 @@ class ParentGateSetup : public platform::ComponentOf<ParentGateSetup> {
 void AddAccountsToBaseScene(platform::Scene& scene, std::shared_ptr<platform::KeyStore> keyStore) {
   // A new base scene is a new run: nobody is signed in yet.
   Lumora::API::UserAPI::localparent.reset();
+  Lumora::API::GroupAPI::groupID.reset();
   Encryption::SetKeyStore(keyStore ? std::move(keyStore) : platform::MakeDesktopKeyStore());
   platform::Engine::Current()->CreateObjectIn(scene, "LocalDataUtil")->AddComponent<LocalDataUtil>();
   platform::Engine::Current()->CreateObjectIn(scene, "ParentGate")->AddComponent<ParentGateSetup>();
