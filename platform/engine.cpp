@@ -535,7 +535,9 @@ void Engine::RunInvokes() {
       invokes_[i].cancelled = true;
     }
     // The call may add invokes: index access stays valid.
-    RunGuarded("an invoked method", method, [&] { c->CallMethod(method); });
+    const std::string step = "the invoked method \"" + method + "\"";
+    const std::string owner = c->object().name();
+    RunGuarded(step.c_str(), owner, [&] { c->CallMethod(method); });
   }
   std::erase_if(invokes_, [](const Invoke& inv) { return inv.cancelled; });
 }
