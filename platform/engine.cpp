@@ -48,7 +48,9 @@ Engine::~Engine() {
     s->loaded_ = false;
     scenes_.pop_back();
   }
-  templates_.clear();
+  // Templates too go through Destroy: a component moved under one may have
+  // been awake, and every component leaves the slots before it is freed.
+  while (!templates_.empty()) Destroy(templates_.back().get());
   FreeGraveyard();
   http_.reset();
   if (g_current == this) g_current = nullptr;
@@ -69,6 +71,11 @@ Object* Engine::CreateObject(std::string name, Object* parent) {
     auto obj = std::unique_ptr<Object>(new Object(this, std::move(name)));
     Object* raw = obj.get();
     raw->parent_ = parent;
+    if (parent->destroyed_) {
+      // Made under an object already destroyed: it goes with it.
+      raw->destroyed_ = true;
+      raw->life_.reset();
+    }
     parent->children_.push_back(std::move(obj));
     return raw;
   }

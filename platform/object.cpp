@@ -108,6 +108,14 @@ void Object::SetActive(bool on) {
 void Object::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  if (destroyed_) {
+    // Added to an object already destroyed: it goes with it, unwoken, and
+    // the pointer stays valid to the end of the frame.
+    raw->destroyed_ = true;
+    raw->life_.reset();
+    engine_->componentGraveyard_.push_back(std::move(c));
+    return;
+  }
   components_.push_back(std::move(c));
   if (isTemplate()) return;
   engine_->Register(raw);
@@ -142,6 +150,10 @@ Object* Object::FindDescendant(std::string_view name) const {
 
 void Object::SetParent(Object* newParent, bool keepWorldPosition) {
   if (newParent == parent_ || destroyed_) return;
+  if (newParent && newParent->destroyed_) {
+    Log::Error("\"" + name_ + "\" cannot be moved under \"" + newParent->name_ + "\": it is destroyed");
+    return;
+  }
   for (Object* p = newParent; p; p = p->parent_)
     if (p == this) return;  // no cycles
   const bool wasTemplate = isTemplate();
