@@ -11,6 +11,7 @@
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/world2d.h"
 #include "platform/sdl/audio_sdl.h"
 #include "content/content_base_scene.h"
 #include "content/theme_art_setup.h"
@@ -61,6 +62,7 @@ Game::Game(GameSettings settings) : settings_(std::move(settings)) {
   engine_ = std::make_unique<Engine>(options);
   engine_->SetHttp(MakeCurlHttp());
   ui_ = engine_->AddSystem(std::make_unique<UISystem>(*engine_));
+  World2D::Install(*engine_, *ui_);
   AudioSystem::Install(*engine_, settings_.headless ? std::unique_ptr<AudioOutput>(std::make_unique<HeadlessAudio>())
                                                    : sdl::MakeSdlAudioOutput());
 }

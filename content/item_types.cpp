@@ -28,6 +28,22 @@ std::optional<ItemType> ParseItemType(std::string_view text) {
 
 ItemType ItemTypeFromText(std::string_view text) { return ParseItemType(text).value_or(ItemType::None); }
 
+std::string_view GameTypeName(GameType type) {
+  switch (type) {
+    case GameType::Null: return "NULL";
+    case GameType::Build: return "Build";
+    case GameType::Match: return "Match";
+    case GameType::Collect: return "Collect";
+    case GameType::Identify: return "Identify";
+    case GameType::TrueOrFalse: return "TrueOrFalse";
+    case GameType::Segment: return "Segment";
+    case GameType::Sorting: return "Sorting";
+    case GameType::Pair: return "Pair";
+    case GameType::Fill: return "Fill";
+  }
+  return {};
+}
+
 std::string_view GameSceneName(GameType type) {
   switch (type) {
     case GameType::Build: return "Building";

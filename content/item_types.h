@@ -55,6 +55,10 @@ enum class GameType : int32_t {
   Fill = 9,
 };
 
+// The value's name as it goes to the service ("Build", "TrueOrFalse", "NULL"
+// for Null); empty for values outside the enumeration.
+std::string_view GameTypeName(GameType type);
+
 // The scene that plays a game type ("Building", "BubblePop", ...); empty for
 // Null, Segment and values outside the enumeration.
 std::string_view GameSceneName(GameType type);

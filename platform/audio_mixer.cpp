@@ -5,6 +5,18 @@
 
 namespace platform {
 
+namespace {
+// The limiter's transfer curve for a peak p above the knee: rises with slope
+// 1 at the knee and bends over towards the ceiling, which it never reaches.
+float SoftPeak(float p) {
+  constexpr float span = AudioMixer::kCeiling - AudioMixer::kKnee;
+  return AudioMixer::kKnee + span * std::tanh((p - AudioMixer::kKnee) / span);
+}
+}  // namespace
+
+AudioMixer::AudioMixer(int outputRate)
+    : rate_(outputRate), release_(1.f - std::exp(-1.f / (kReleaseSeconds * std::max(outputRate, 1)))) {}
+
 void AudioMixer::SetVoices(std::vector<AudioVoiceState> voices) {
   voices_ = std::move(voices);
   for (auto it = cursors_.begin(); it != cursors_.end();) {
@@ -55,7 +67,25 @@ void AudioMixer::Mix(float* out, size_t frames) {
       c.frame += step;
     }
   }
-  for (size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
+  Limit(out, frames);
+}
+
+void AudioMixer::Limit(float* out, size_t frames) {
+  for (size_t i = 0; i < frames; ++i) {
+    float& l = out[i * 2];
+    float& r = out[i * 2 + 1];
+    l *= kHeadroom;
+    r *= kHeadroom;
+    const float peak = std::max(std::fabs(l), std::fabs(r));
+    // The gain this frame needs to land on the soft curve.
+    const float needed = peak > kKnee ? SoftPeak(peak) / peak : 1.f;
+    // Instant attack, so no frame overshoots; slow release, so the gain
+    // does not flutter with the waveform.
+    gain_ += (1.f - gain_) * release_;
+    gain_ = std::min(gain_, needed);
+    l *= gain_;
+    r *= gain_;
+  }
 }
 
 }  // namespace platform

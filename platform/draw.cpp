@@ -36,6 +36,8 @@ uint64_t DrawList::Hash() const {
     MixColor(h, c.outline);
     Mix(h, reinterpret_cast<uintptr_t>(c.sprite.get()));
     MixRect(h, c.uv);
+    MixF(h, c.angle);
+    Mix(h, c.flipX);
     for (char ch : c.text) Mix(h, static_cast<unsigned char>(ch));
     MixF(h, c.fontSize);
     Mix(h, static_cast<uint64_t>(c.align));

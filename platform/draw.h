@@ -24,6 +24,8 @@ struct DrawCmd {
   // Sprite: the part of the sprite's rect shown, as fractions (fill amount)
   std::shared_ptr<const Sprite> sprite;
   Rect uv{0, 0, 1, 1};
+  float angle = 0;  // degrees counter-clockwise about the centre
+  bool flipX = false;
   // Text
   std::string text;
   float fontSize = 48;

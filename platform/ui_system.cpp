@@ -62,6 +62,7 @@ void UISystem::PaintTree(const Object& o, DrawList& out, Object* pressed) const 
 
 void UISystem::Paint(DrawList& out) const {
   Object* pressed = pressed_ ? &pressed_->object() : nullptr;
+  if (world_) world_->PaintWorld(out);
   for (auto& c : Canvases(engine_)) PaintTree(*c.object, out, pressed);
 }
 
@@ -74,13 +75,17 @@ void UISystem::Input() {
   keysThisFrame_.clear();
   for (auto& ev : input_.Take()) {
     switch (ev.kind) {
-      case InputEvent::Kind::PointerMove: pointer_ = ev.position; break;
+      case InputEvent::Kind::PointerMove:
+        pointer_ = ev.position;
+        if (world_) world_->Pointer(ev, false);
+        break;
       case InputEvent::Kind::PointerDown: {
         pointer_ = ev.position;
         pressedThisFrame_ = true;
         pressed_.reset();
         if (!clicksEnabled_) break;
         Object* hit = HitTest(ev.position);
+        if (world_) world_->Pointer(ev, hit != nullptr);
         if (auto* field = hit ? hit->GetComponentInParent<InputField>() : nullptr) {
           if (focused_ && focused_.get() != field) focused_->Focus(false);
           field->Focus(true);
@@ -95,6 +100,7 @@ void UISystem::Input() {
       }
       case InputEvent::Kind::PointerUp: {
         pointer_ = ev.position;
+        if (world_) world_->Pointer(ev, false);
         Button* down = pressed_.get();
         pressed_.reset();
         if (!down || !clicksEnabled_) break;

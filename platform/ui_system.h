@@ -11,6 +11,15 @@
 
 namespace platform {
 
+// What lies beneath every canvas: painted first, and told about pointer
+// events (overUi: a UI raycast target is under the pointer).
+class WorldLayer {
+ public:
+  virtual ~WorldLayer() = default;
+  virtual void PaintWorld(DrawList& out) const = 0;
+  virtual void Pointer(const InputEvent& e, bool overUi) = 0;
+};
+
 class UISystem : public System {
  public:
   explicit UISystem(Engine& e) : engine_(e) {}
@@ -24,6 +33,7 @@ class UISystem : public System {
   bool KeyPressedThisFrame(const std::string& key) const;
   Vec2 pointerPosition() const { return pointer_; }
 
+  void SetWorldLayer(WorldLayer* w) { world_ = w; }
   // The topmost raycast target under a canvas point, or null.
   Object* HitTest(Vec2 p) const;
   // Builds the draw list of the current state (also done every frame).
@@ -38,6 +48,7 @@ class UISystem : public System {
   InputQueue input_;
   DrawList frame_;
   Presenter* presenter_ = nullptr;
+  WorldLayer* world_ = nullptr;
   Ref<Button> pressed_;
   Ref<InputField> focused_;
   Vec2 pointer_{};

@@ -1,9 +1,6 @@
 #include "server/content_routes.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "server/json_reply.h"
@@ -11,26 +8,17 @@
 namespace server {
 namespace {
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream data;
-  data << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(data).str();
-}
-
 void ServeFrom(const std::filesystem::path& folder, std::string_view extension, std::string_view contentType,
-               const httplib::Request& req, httplib::Response& res) {
-  const std::string name = req.matches[1].str() + std::string(extension);
+               const Request& req, Response& res) {
+  const std::string name = req.matches[1] + std::string(extension);
   std::optional<std::filesystem::path> file = ResolveInside(folder, name);
-  std::optional<std::string> data = file ? ReadWholeFile(*file) : std::nullopt;
-  if (!data) {
+  if (!file) {
     ReplyError(res, 404, "no such file");
     return;
   }
   res.status = 200;
-  res.set_content(std::move(*data), std::string(contentType));
+  res.contentType = contentType;
+  res.file = std::move(*file);
 }
 
 }  // namespace
@@ -53,11 +41,10 @@ std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& 
 }
 
 void RegisterContentRoutes(Router& router, const std::filesystem::path& contentDir) {
-  router.Get("/audio/{name}.wav", [folder = contentDir / "audio"](const httplib::Request& req, httplib::Response& res) {
+  router.Get("/audio/{name}.wav", [folder = contentDir / "audio"](const Request& req, Response& res) {
     ServeFrom(folder, ".wav", "audio/wav", req, res);
   });
-  router.Get("/sprites/{name}.png", [folder = contentDir / "sprites"](const httplib::Request& req,
-                                                                     httplib::Response& res) {
+  router.Get("/sprites/{name}.png", [folder = contentDir / "sprites"](const Request& req, Response& res) {
     ServeFrom(folder, ".png", "image/png", req, res);
   });
 }

@@ -6,10 +6,10 @@
 namespace server {
 
 void RegisterHealthRoutes(Router& router, Storage& storage) {
-  router.Get("/health", [](const httplib::Request&, httplib::Response& res) {
+  router.Get("/health", [](const Request&, Response& res) {
     ReplyJson(res, 200, {{"version", kServiceVersion}});
   });
-  router.Get("/mm/version", [&storage](const httplib::Request&, httplib::Response& res) {
+  router.Get("/mm/version", [&storage](const Request&, Response& res) {
     ReplyJson(res, 200,
               {{"name", kServiceName},
                {"version", kServiceVersion},

@@ -2,13 +2,13 @@
 
 namespace server {
 
-void ReplyJson(httplib::Response& res, int status, const nlohmann::json& body) {
+void ReplyJson(Response& res, int status, const nlohmann::json& body) {
   res.status = status;
   // Text from outside (a file name, a path) may not be valid UTF-8.
-  res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+  res.SetContent(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
 }
 
-void ReplyError(httplib::Response& res, int status, std::string_view message) {
+void ReplyError(Response& res, int status, std::string_view message) {
   ReplyJson(res, status, nlohmann::json{{"message", message}});
 }
 

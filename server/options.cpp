@@ -7,7 +7,7 @@ namespace server {
 namespace {
 
 #ifndef MM_SERVICE_DEFAULT_CONTENT_DIR
-#define MM_SERVICE_DEFAULT_CONTENT_DIR "server/content"
+#define MM_SERVICE_DEFAULT_CONTENT_DIR "build/game-content"
 #endif
 
 bool ParseInt(const std::string& text, int low, int high, int& out) {
@@ -37,9 +37,11 @@ std::string UsageText() {
          "  --host HOST        address to listen on (default 127.0.0.1)\n"
          "  --port N           port to listen on, 0 picks a free one (default 8080)\n"
          "  --data-dir DIR     folder of the database (default $XDG_DATA_HOME/marblemoor-service)\n"
-         "  --content DIR      folder holding audio/ and sprites/ (default: the source tree's server/content)\n"
+         "  --content DIR      game content folder: game.json, audio/, sprites/ (default: the build's game-content)\n"
          "  --latency-ms N     delay every answer by N milliseconds (for tests and benchmarks)\n"
          "  --threads N        most worker threads, one per open connection (default 512)\n"
+         "  --token-lifetime S seconds a sign-in token is good for (default 604800, a week)\n"
+         "  --demo             create the demo accounts once and print how to sign in as each\n"
          "  --help             show this text\n";
 }
 
@@ -64,8 +66,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       result.help = true;
       return result;
     }
+    if (name == "--demo" && !value) {
+      options.demo = true;
+      continue;
+    }
     const bool known = name == "--host" || name == "--port" || name == "--data-dir" || name == "--content" ||
-                       name == "--latency-ms" || name == "--threads";
+                       name == "--latency-ms" || name == "--threads" || name == "--token-lifetime";
     if (!known) return fail("unknown option '" + name + "'");
     if (!value) {
       if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
@@ -84,6 +90,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       options.contentDir = *value;
     } else if (name == "--latency-ms") {
       if (!ParseInt(*value, 0, 600000, options.latencyMs)) return fail("--latency-ms needs a number from 0 to 600000, not '" + *value + "'");
+    } else if (name == "--token-lifetime") {
+      if (!ParseInt(*value, 1, 365 * 24 * 3600, options.tokenLifetimeSeconds)) {
+        return fail("--token-lifetime needs a number of seconds from 1 to 31536000, not '" + *value + "'");
+      }
     } else if (name == "--threads") {
       if (!ParseInt(*value, 1, 10000, options.maxThreads)) return fail("--threads needs a number from 1 to 10000, not '" + *value + "'");
     }

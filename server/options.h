@@ -14,6 +14,8 @@ struct ServiceOptions {
   std::filesystem::path contentDir;   // holds audio/ and sprites/
   int latencyMs = 0;                  // added to every answer
   int maxThreads = 512;               // worker threads, one per open connection
+  int tokenLifetimeSeconds = 7 * 24 * 3600;  // how long a sign-in token is good for
+  bool demo = false;                  // create and print the demo accounts
 };
 
 struct ParsedOptions {

@@ -35,14 +35,14 @@ void RequestLog::Begin() {
 
 void RequestLog::NoteRoute(std::string_view pattern) { current.route = pattern; }
 
-void RequestLog::End(const httplib::Request& req, const httplib::Response& res) {
+void RequestLog::End(std::string_view methodName, std::string_view path, int status) {
   std::optional<double> ms;
   if (current.start) {
     ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *current.start).count();
   }
-  std::string route = current.route.empty() ? SafePath(req.path) : current.route;
-  std::string method = req.method.empty() ? "-" : SafePath(req.method);
-  sink_(Format(method, route, res.status, ms));
+  std::string route = current.route.empty() ? SafePath(path) : current.route;
+  std::string method = methodName.empty() ? "-" : SafePath(methodName);
+  sink_(Format(method, route, status, ms));
   current = Current{};
 }
 

@@ -4,8 +4,6 @@
 // ("/audio/{name}.wav"), or the bare path when no route matched. Query
 // strings, headers (the Authorization token among them) and bodies are
 // never written.
-#include <httplib.h>
-
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -23,7 +21,8 @@ class RequestLog {
   // bytes are there.
   static void Begin();
   static void NoteRoute(std::string_view pattern);
-  void End(const httplib::Request& req, const httplib::Response& res);
+  // `path` is used only when no route was noted.
+  void End(std::string_view method, std::string_view path, int status);
 
   // The line for one request, without the line break.
   static std::string Format(std::string_view method, std::string_view route, int status,

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "server/request_log.h"
+#include "server/json_reply.h"
 
 namespace server {
 
@@ -27,25 +27,29 @@ std::string Router::PatternToRegex(std::string_view pattern) {
   return regex;
 }
 
-Handler Router::Wrap(std::string_view pattern, Handler handler) {
-  return [route = std::string(pattern), handler = std::move(handler)](const httplib::Request& req,
-                                                                       httplib::Response& res) {
-    RequestLog::NoteRoute(route);
-    handler(req, res);
-  };
+void Router::Add(std::string_view method, std::string_view pattern, Handler handler) {
+  routes_.push_back(Route{std::string(method), std::string(pattern),
+                          std::regex(PatternToRegex(pattern), std::regex::ECMAScript | std::regex::optimize),
+                          std::move(handler)});
 }
 
-void Router::Get(std::string_view pattern, Handler handler) {
-  server_.Get(PatternToRegex(pattern), Wrap(pattern, std::move(handler)));
-}
-void Router::Post(std::string_view pattern, Handler handler) {
-  server_.Post(PatternToRegex(pattern), Wrap(pattern, std::move(handler)));
-}
-void Router::Put(std::string_view pattern, Handler handler) {
-  server_.Put(PatternToRegex(pattern), Wrap(pattern, std::move(handler)));
-}
-void Router::Delete(std::string_view pattern, Handler handler) {
-  server_.Delete(PatternToRegex(pattern), Wrap(pattern, std::move(handler)));
+void Router::Get(std::string_view pattern, Handler handler) { Add("GET", pattern, std::move(handler)); }
+void Router::Post(std::string_view pattern, Handler handler) { Add("POST", pattern, std::move(handler)); }
+void Router::Put(std::string_view pattern, Handler handler) { Add("PUT", pattern, std::move(handler)); }
+void Router::Delete(std::string_view pattern, Handler handler) { Add("DELETE", pattern, std::move(handler)); }
+
+std::string_view Router::Dispatch(Request& req, Response& res) const {
+  // HEAD is answered by the GET route; the transport leaves the body out.
+  const std::string_view method = req.method == "HEAD" ? std::string_view("GET") : std::string_view(req.method);
+  std::smatch found;
+  for (const Route& route : routes_) {
+    if (route.method != method || !std::regex_match(req.path, found, route.regex)) continue;
+    req.matches.assign(found.begin(), found.end());
+    route.handler(req, res);
+    return route.pattern;
+  }
+  ReplyError(res, 404, "no such route");
+  return {};
 }
 
 }  // namespace server

@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -12,6 +14,8 @@
 #include <thread>
 
 #include "server/content_routes.h"
+#include "server/demo_accounts.h"
+#include "server/game_services.h"
 #include "server/health_routes.h"
 #include "server/http_server.h"
 #include "server/json_reply.h"
@@ -52,6 +56,55 @@ std::string PrepareDataDir(const std::filesystem::path& dir) {
   return {};
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+Request ToRequest(const httplib::Request& in) {
+  Request req;
+  req.method = in.method;
+  req.path = in.path;
+  req.target = in.target;
+  for (const auto& [name, value] : in.headers) req.headers.emplace(Lower(name), value);
+  for (const auto& [name, value] : in.params) req.query.emplace(name, value);
+  req.body = in.body;
+  req.remoteAddress = in.remote_addr;
+  return req;
+}
+
+void FromResponse(Response res, httplib::Response& out) {
+  for (auto& [name, value] : res.headers) out.set_header(name, value);
+  if (res.file) {
+    auto in = std::make_shared<std::ifstream>(*res.file, std::ios::binary);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(*res.file, ec);
+    if (!*in || ec) {
+      out.status = 404;
+      out.set_content(R"({"message":"no such file"})", "application/json");
+      return;
+    }
+    out.status = res.status;
+    out.set_content_provider(static_cast<size_t>(size), res.contentType,
+                             [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                               char chunk[64 * 1024];
+                               in->seekg(static_cast<std::streamoff>(offset));
+                               in->read(chunk, static_cast<std::streamsize>(std::min(length, sizeof chunk)));
+                               if (in->gcount() <= 0) return false;
+                               return sink.write(chunk, static_cast<size_t>(in->gcount()));
+                             });
+    return;
+  }
+  out.status = res.status;
+  out.set_content(std::move(res.body), res.contentType.empty() ? "text/plain" : res.contentType);
+}
+
+void ErrorInto(httplib::Response& out, int status, std::string_view message) {
+  Response res;
+  ReplyError(res, status, message);
+  FromResponse(std::move(res), out);
+}
+
 }  // namespace
 
 Service::Service(ServiceOptions options, RequestLog::Sink logSink)
@@ -80,6 +133,12 @@ std::string Service::Start() {
     return std::string("cannot write to the database: ") + e.what();
   }
   storage_ = std::move(storage);
+  game_ = StartGameServices(*storage_, options_, error);
+  if (!game_) return error;
+  if (options_.demo) {
+    demoText_ = EnsureDemoAccounts(*game_, options_.dataDir, error);
+    if (demoText_.empty()) return error;
+  }
 
   http_ = std::make_unique<HttpServer>();
   const size_t maxThreads = static_cast<size_t>(options_.maxThreads);
@@ -93,9 +152,11 @@ std::string Service::Start() {
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   InstallHooks();
-  Router router(*http_);
-  RegisterHealthRoutes(router, *storage_);
-  RegisterContentRoutes(router, options_.contentDir);
+  router_ = std::make_unique<Router>();
+  RegisterHealthRoutes(*router_, *storage_);
+  RegisterContentRoutes(*router_, options_.contentDir);
+  RegisterGameRoutes(*router_, *game_);
+  RouteThroughRouter();
 
   errno = 0;
   int port = options_.port;
@@ -126,7 +187,7 @@ void Service::InstallHooks() {
   // makes itself (no route, a malformed request).
   httplib::Server::HandlerWithResponse onError = [](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    ReplyError(res, res.status, res.status == 404 ? "no such route" : StatusText(res.status));
+    ErrorInto(res, res.status, res.status == 404 ? "no such route" : StatusText(res.status));
     return httplib::Server::HandlerResponse::Handled;
   };
   http_->set_error_handler(std::move(onError));
@@ -139,9 +200,26 @@ void Service::InstallHooks() {
     } catch (...) {
     }
     std::fprintf(stderr, "marblemoor-service: request failed: %s\n", what.c_str());
-    ReplyError(res, 500, "internal error");
+    ErrorInto(res, 500, "internal error");
   });
-  http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_.End(req, res); });
+  http_->set_logger(
+      [this](const httplib::Request& req, const httplib::Response& res) { log_.End(req.method, req.path, res.status); });
+}
+
+void Service::RouteThroughRouter() {
+  httplib::Server::Handler dispatch = [this](const httplib::Request& in, httplib::Response& out) {
+    Request req = ToRequest(in);
+    Response res;
+    std::string_view route = router_->Dispatch(req, res);
+    if (!route.empty()) RequestLog::NoteRoute(route);
+    FromResponse(std::move(res), out);
+  };
+  http_->Get(".*", dispatch);
+  http_->Post(".*", dispatch);
+  http_->Put(".*", dispatch);
+  http_->Delete(".*", dispatch);
+  http_->Patch(".*", dispatch);
+  http_->Options(".*", dispatch);
 }
 
 bool Service::Serve() {

@@ -14,6 +14,8 @@
 namespace server {
 
 class HttpServer;
+struct GameServices;
+class Router;
 
 class Service {
  public:
@@ -35,14 +37,20 @@ class Service {
   void Stop();
 
   Storage& storage() { return *storage_; }
+  // With --demo: how to sign in as each demo account.
+  const std::string& demoText() const { return demoText_; }
 
  private:
   void InstallHooks();
+  void RouteThroughRouter();
 
   ServiceOptions options_;
   RequestLog log_;
   std::unique_ptr<Storage> storage_;
+  std::unique_ptr<GameServices> game_;
+  std::string demoText_;
   std::unique_ptr<HttpServer> http_;
+  std::unique_ptr<Router> router_;
   int port_ = 0;
   std::atomic<bool> stopRequested_{false};
   std::mutex stopMutex_;

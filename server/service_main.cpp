@@ -38,6 +38,7 @@ int ServiceMain(int argc, char** argv) {
     return 1;
   }
   std::printf("listening on %s\n", service.BaseUrl().c_str());
+  if (!service.demoText().empty()) std::fputs(service.demoText().c_str(), stdout);
   std::fflush(stdout);
 
   std::promise<bool> served;

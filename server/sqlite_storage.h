@@ -26,9 +26,37 @@ class SqliteStorage final : public Storage {
   std::optional<std::string> GetSetting(const std::string& key) override;
   void PutSetting(const std::string& key, const std::string& value) override;
 
+  bool CreateUser(const UserRecord& user) override;
+  std::optional<UserRecord> FindUser(const std::string& id) override;
+  std::optional<UserRecord> FindUserByUsername(const std::string& username) override;
+  void CreateSession(const std::string& tokenDigest, const std::string& userId, int64_t createdAt,
+                     int64_t expiresAt) override;
+  std::optional<SessionRecord> FindSession(const std::string& tokenDigest) override;
+  void DeleteExpiredSessions(int64_t now) override;
+
+  std::vector<LevelProgress> ProgressOf(const std::string& userId) override;
+  void MergeProgress(const std::string& userId, const std::vector<LevelProgress>& progress) override;
+  void ChangeProfile(const std::string& userId, const ProfileChange& change) override;
+  std::optional<int64_t> AddMarbles(const std::string& userId, int64_t amount) override;
+  std::vector<OwnedItem> ItemsOf(const std::string& userId) override;
+  PurchaseResult Purchase(const std::string& userId, const std::string& itemId, const PurchaseCheck& check) override;
+  UseItemsResult UseItems(const std::string& userId, const std::vector<std::string>& itemIds) override;
+  void RecordWorldMastery(const std::string& userId, int world, const std::string& bookName, int64_t at) override;
+
+  void OpenAttempt(const std::string& attemptId, const std::string& userId, const AttemptOpening& opening) override;
+  CloseAttemptResult CloseAttempt(const std::string& attemptId, const std::string& userId,
+                                  const AttemptClosing& closing) override;
+  std::optional<AttemptRecord> FindAttempt(const std::string& attemptId, const std::string& userId) override;
+
+  bool CreateGroup(const GroupRecord& group) override;
+  void AddGroupMember(const std::string& groupId, const std::string& userId) override;
+  std::optional<GroupRecord> FindGroupByCode(const std::string& code) override;
+  std::vector<UserRecord> MembersOf(const std::string& groupId) override;
+
  private:
   explicit SqliteStorage(sqlite3* db) : db_(db) {}
   std::string Migrate(std::span<const Migration> migrations);
+  std::vector<OwnedItem> ItemsOfLocked(const std::string& userId);
 
   sqlite3* db_;
   std::mutex mutex_;

@@ -1,9 +1,15 @@
 #pragma once
 // What the service keeps between runs. Route groups talk to this interface
-// only; SqliteStorage is the default implementation.
+// only, so every query lives in an engine (SqliteStorage); each operation
+// that writes several rows is one transaction inside the engine.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "server/records.h"
 
 namespace server {
 
@@ -12,6 +18,29 @@ namespace server {
 class StorageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// What a purchase check decides, given the player's balance and items as
+// they are inside the purchase's transaction.
+struct PurchaseDecision {
+  bool allowed = false;
+  int64_t cost = 0;     // Marbles taken when allowed
+  std::string refusal;  // why not, when not allowed
+};
+using PurchaseCheck = std::function<PurchaseDecision(int64_t balance, const std::vector<OwnedItem>& owned)>;
+
+struct PurchaseResult {
+  bool done = false;
+  std::string refusal;  // from the check; "no such player" when the player is gone
+  int64_t balance = 0;  // after the purchase
+};
+
+enum class UseItemsResult { kDone, kNotHeld };
+enum class CloseAttemptResult { kDone, kNotFound, kAlreadyClosed };
+
+struct ProfileChange {
+  std::optional<int> startingWorld;
+  std::optional<bool> placementComplete;
 };
 
 class Storage {
@@ -24,6 +53,51 @@ class Storage {
   // Small named values about this installation ("created_at", ...).
   virtual std::optional<std::string> GetSetting(const std::string& key) = 0;
   virtual void PutSetting(const std::string& key, const std::string& value) = 0;
+
+  // Accounts. CreateUser is false when the user name (any letter case) is
+  // taken.
+  virtual bool CreateUser(const UserRecord& user) = 0;
+  virtual std::optional<UserRecord> FindUser(const std::string& id) = 0;
+  virtual std::optional<UserRecord> FindUserByUsername(const std::string& username) = 0;
+
+  // Sessions, keyed by a digest of the token (the token itself is never
+  // stored).
+  virtual void CreateSession(const std::string& tokenDigest, const std::string& userId, int64_t createdAt,
+                             int64_t expiresAt) = 0;
+  virtual std::optional<SessionRecord> FindSession(const std::string& tokenDigest) = 0;
+  virtual void DeleteExpiredSessions(int64_t now) = 0;
+
+  // Per-player state.
+  virtual std::vector<LevelProgress> ProgressOf(const std::string& userId) = 0;
+  // Keeps the best of what was stored and what comes: mastery is never
+  // lost and stars never go down.
+  virtual void MergeProgress(const std::string& userId, const std::vector<LevelProgress>& progress) = 0;
+  virtual void ChangeProfile(const std::string& userId, const ProfileChange& change) = 0;
+  // Adds (or with a negative amount takes) Marbles; earned grows only by
+  // gains. Nothing changes and the result is empty when the balance would
+  // fall below 0.
+  virtual std::optional<int64_t> AddMarbles(const std::string& userId, int64_t amount) = 0;
+  virtual std::vector<OwnedItem> ItemsOf(const std::string& userId) = 0;
+  virtual PurchaseResult Purchase(const std::string& userId, const std::string& itemId,
+                                  const PurchaseCheck& check) = 0;
+  // Takes one of each listed id (an id listed twice takes two); nothing
+  // changes unless the player holds them all.
+  virtual UseItemsResult UseItems(const std::string& userId, const std::vector<std::string>& itemIds) = 0;
+  virtual void RecordWorldMastery(const std::string& userId, int world, const std::string& bookName,
+                                  int64_t at) = 0;
+
+  // Stage attempts: only the player who opened one can close or read it.
+  virtual void OpenAttempt(const std::string& attemptId, const std::string& userId,
+                           const AttemptOpening& opening) = 0;
+  virtual CloseAttemptResult CloseAttempt(const std::string& attemptId, const std::string& userId,
+                                          const AttemptClosing& closing) = 0;
+  virtual std::optional<AttemptRecord> FindAttempt(const std::string& attemptId, const std::string& userId) = 0;
+
+  // Groups: school classes and home accounts' children.
+  virtual bool CreateGroup(const GroupRecord& group) = 0;  // false when the code is taken
+  virtual void AddGroupMember(const std::string& groupId, const std::string& userId) = 0;
+  virtual std::optional<GroupRecord> FindGroupByCode(const std::string& code) = 0;
+  virtual std::vector<UserRecord> MembersOf(const std::string& groupId) = 0;
 };
 
 }  // namespace server

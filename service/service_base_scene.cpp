@@ -3,6 +3,8 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "service/api.h"
+#include "service/player.h"
+#include "shell/shell_hooks.h"
 
 namespace Lumora::API {
 
@@ -13,6 +15,9 @@ void AddServiceToBaseScene(platform::Scene& scene) {
     return;
   }
   engine->CreateObjectIn(scene, "API")->AddComponent<API>();
+  // The router signs the player out and asks who is playing through these.
+  UI::ShellHooks::playerLogout = [] { Player::Logout(); };
+  UI::ShellHooks::userType = [] { return Player::GetUserType(); };
 }
 
 }  // namespace Lumora::API

@@ -12,6 +12,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_painter.h"
+#include "platform/text_layout.h"
 #include "platform/ui.h"
 
 namespace platform::sdl {
@@ -35,11 +36,13 @@ bool InitSdl(bool headless, bool accelerated) {
     return false;
   }
   IMG_Init(IMG_INIT_PNG);
+  InstallTextMeasure();
   if (!headless) Device::SetUrlOpener([](const std::string& url) { SDL_OpenURL(url.c_str()); });
   return true;
 }
 
 void QuitSdl() {
+  TextLayout::SetMeasurer(nullptr);
   IMG_Quit();
   TTF_Quit();
   SDL_Quit();

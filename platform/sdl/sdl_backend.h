@@ -17,6 +17,8 @@ namespace platform::sdl {
 // small (no GL driver in memory) on machines without a GPU.
 bool InitSdl(bool headless, bool accelerated = false);
 void QuitSdl();
+// Makes laid-out text sizes come from the real fonts (InitSdl does it).
+void InstallTextMeasure();
 
 // Paints offscreen at 1920 x 1080 with the software renderer.
 class OffscreenPresenter : public Presenter {

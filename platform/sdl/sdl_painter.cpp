@@ -140,7 +140,13 @@ void Painter::DrawSprite(const DrawCmd& c) {
   SDL_Color col = ToSdl(c.color);
   SDL_SetTextureColorMod(t.texture, col.r, col.g, col.b);
   SDL_SetTextureAlphaMod(t.texture, col.a);
-  SDL_RenderCopyF(renderer_, t.texture, &src, &dst);
+  if (c.angle == 0 && !c.flipX) {
+    SDL_RenderCopyF(renderer_, t.texture, &src, &dst);
+  } else {
+    // The canvas is y-up and the screen y-down, so the turn flips sign.
+    SDL_RenderCopyExF(renderer_, t.texture, &src, &dst, -c.angle, nullptr,
+                      c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  }
 }
 
 TTF_Font* Painter::Font(const std::string& resource, int px) {

@@ -1,6 +1,8 @@
 // The PCM mixer behind the sound device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/audio_mixer.h"
@@ -10,6 +12,10 @@ using platform::AudioMixer;
 using platform::AudioVoiceState;
 
 namespace {
+
+// Output samples back in clip units: below the limiter's knee the bus only
+// applies its fixed headroom.
+constexpr float kUnits = 32768.f / AudioMixer::kHeadroom;
 
 std::shared_ptr<AudioClip> Ramp(int frames, int rate, int channels = 1) {
   auto clip = std::make_shared<AudioClip>();
@@ -35,7 +41,7 @@ std::vector<float> Left(AudioMixer& m, size_t n) {
   std::vector<float> out(n * 2);
   m.Mix(out.data(), n);
   std::vector<float> left;
-  for (size_t i = 0; i < n; ++i) left.push_back(out[i * 2] * 32768.f);
+  for (size_t i = 0; i < n; ++i) left.push_back(out[i * 2] * kUnits);
   return left;
 }
 
@@ -48,8 +54,8 @@ TEST(AudioMixer, CopiesAtTheSameRateAndScalesByVolume) {
   m.Mix(out.data(), 6);
   const float expected[] = {500, 1000, 1500, 2000, 0, 0};  // ends, then silence
   for (int i = 0; i < 6; ++i) {
-    EXPECT_NEAR(out[i * 2] * 32768.f, expected[i], 0.01f) << i;
-    EXPECT_NEAR(out[i * 2 + 1] * 32768.f, expected[i], 0.01f) << "mono goes to both sides";
+    EXPECT_NEAR(out[i * 2] * kUnits, expected[i], 0.01f) << i;
+    EXPECT_NEAR(out[i * 2 + 1] * kUnits, expected[i], 0.01f) << "mono goes to both sides";
   }
 }
 
@@ -80,8 +86,8 @@ TEST(AudioMixer, LoopsWrapAndStereoKeepsItsSides) {
   m.Mix(out.data(), 7);
   const float left[] = {1000, 2000, 3000, 1000, 2000, 3000, 1000};
   for (int i = 0; i < 7; ++i) {
-    EXPECT_NEAR(out[i * 2] * 32768.f, left[i], 0.01f);
-    EXPECT_NEAR(out[i * 2 + 1] * 32768.f, -left[i], 0.01f);
+    EXPECT_NEAR(out[i * 2] * kUnits, left[i], 0.01f);
+    EXPECT_NEAR(out[i * 2 + 1] * kUnits, -left[i], 0.01f);
   }
 }
 
@@ -109,23 +115,92 @@ TEST(AudioMixer, SilentVoicesKeepTheirPlaceAndJumpsSeek) {
   EXPECT_EQ(m.CursorSeconds(1), -1);
 }
 
-TEST(AudioMixer, VoicesAddUpAndClip) {
+TEST(AudioMixer, VoicesAddUpAndTheBusLimitsInsteadOfClipping) {
   AudioMixer m(1000);
   auto a = Voice(Ramp(2, 1000));
   auto b = Voice(Ramp(2, 1000));
   b.id = 2;
+  m.SetVoices({a, b});
+  EXPECT_NEAR(Left(m, 1)[0], 2000, 0.01f);
   auto loud = std::make_shared<AudioClip>(*Ramp(1, 1000));
   loud->samples = {30000};
   auto c = Voice(loud);
   c.id = 3;
-  m.SetVoices({a, b});
-  EXPECT_NEAR(Left(m, 1)[0], 2000, 0.01f);
-  m.SetVoices({c, c});
-  c.id = 4;
-  m.SetVoices({Voice(loud), c});
+  auto d = Voice(loud);
+  d.id = 4;
+  m.SetVoices({c, d});
   std::vector<float> out(2);
   m.Mix(out.data(), 1);
-  EXPECT_FLOAT_EQ(out[0], 1.f);
+  EXPECT_LT(out[0], AudioMixer::kCeiling);
+  EXPECT_GT(out[0], AudioMixer::kKnee) << "limited, not squashed";
+  EXPECT_LT(m.LimiterGain(), 1.f);
+}
+
+// A clip of a full-scale square wave: the loudest thing a player can hold.
+std::shared_ptr<AudioClip> Square(int frames, int rate, int period, int16_t level = 32767) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = "square";
+  clip->sampleRate = rate;
+  clip->channels = 1;
+  for (int i = 0; i < frames; ++i) clip->samples.push_back((i / (period / 2)) % 2 ? -level : level);
+  return clip;
+}
+
+TEST(AudioMixer, NoCombinationOfPlayersGoesPastTheCeiling) {
+  struct Case {
+    const char* what;
+    int players;
+    float volume;
+    int16_t level;
+    bool limited;
+  };
+  for (const Case& c :
+       {Case{"one full-scale clip fits the headroom", 1, 1.f, 32767, false},
+        Case{"four full-scale clips", 4, 1.f, 32767, true}, Case{"eight players at half volume", 8, 0.5f, 32767, true},
+        Case{"two clips just over the knee", 2, 1.f, 17000, true}}) {
+    SCOPED_TRACE(c.what);
+    AudioMixer m(8000);
+    std::vector<AudioVoiceState> voices;
+    for (int i = 0; i < c.players; ++i) {
+      auto v = Voice(Square(8000, 8000, 20 + 6 * i, c.level));  // unrelated periods: peaks line up now and then
+      v.id = static_cast<uint64_t>(i + 1);
+      v.volume = c.volume;
+      voices.push_back(v);
+    }
+    m.SetVoices(voices);
+    std::vector<float> out(8000 * 2);
+    m.Mix(out.data(), 8000);
+    float peak = 0;
+    for (float x : out) peak = std::max(peak, std::fabs(x));
+    EXPECT_LE(peak, AudioMixer::kCeiling);
+    if (c.limited)
+      EXPECT_GT(peak, AudioMixer::kKnee) << "the sum is loud, so the output should be near the ceiling";
+    else
+      EXPECT_NEAR(peak, c.level / 32768.f * AudioMixer::kHeadroom, 1e-4f);
+  }
+}
+
+TEST(AudioMixer, QuietSoundsPassUntouchedAndTheGainRecoversAfterALoudOne) {
+  AudioMixer m(1000);
+  auto quiet = Voice(Square(3000, 1000, 10, 12000));  // 12000 x headroom stays below the knee
+  m.SetVoices({quiet});
+  std::vector<float> out(1000 * 2);
+  m.Mix(out.data(), 1000);
+  for (size_t i = 0; i < 1000; ++i) ASSERT_NEAR(std::fabs(out[i * 2]) * kUnits, 12000, 0.5f) << i;
+  EXPECT_EQ(m.LimiterGain(), 1.f);
+
+  auto burst = Voice(Square(100, 1000, 10));
+  burst.id = 2;
+  m.SetVoices({quiet, burst});
+  m.Mix(out.data(), 100);
+  const float pressed = m.LimiterGain();
+  EXPECT_LT(pressed, 0.95f);
+  m.SetVoices({quiet});  // the burst is over: the quiet clip comes back up without a jump
+  m.Mix(out.data(), 50);
+  EXPECT_GT(m.LimiterGain(), pressed);
+  EXPECT_LT(m.LimiterGain(), 0.99f) << "released gradually, not at once";
+  m.Mix(out.data(), 1000);
+  EXPECT_GT(m.LimiterGain(), 0.99f);
 }
 
 TEST(AudioMixer, EmptyOrBrokenClipsAreSilent) {

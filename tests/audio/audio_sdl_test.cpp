@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "platform/audio_mixer.h"
 #include "platform/sdl/audio_sdl.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST(SdlAudioOutput, MixesAudibleVoicesIntoTheDevice) {
   // Waits (bounded) until the device has taken a few buffers with sound in them.
   float peak = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (peak < 0.4f && std::chrono::steady_clock::now() < deadline) {
+  while (peak < 0.3f && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::yield();
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -49,7 +50,7 @@ TEST(SdlAudioOutput, MixesAudibleVoicesIntoTheDevice) {
   output.reset();
   fs::remove(file);
   unsetenv("SDL_AUDIODRIVER");
-  EXPECT_NEAR(peak, 16000.f / 32768.f, 0.01f);
+  EXPECT_NEAR(peak, 16000.f / 32768.f * platform::AudioMixer::kHeadroom, 0.01f);  // below the limiter's knee
 }
 
 }  // namespace

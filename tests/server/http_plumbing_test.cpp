@@ -49,6 +49,53 @@ TEST(RouterPatterns, PlaceholdersMatchOneSegmentAndTheRestIsLiteral) {
   EXPECT_THROW(Router::PatternToRegex("/x/{open"), std::invalid_argument);
 }
 
+TEST(RouterDispatch, PicksTheRouteByMethodAndPathAndHandsOverTheSegments) {
+  Router router;
+  std::string ran;
+  auto note = [&ran](std::string name) {
+    return [&ran, name](const server::Request& req, server::Response& res) {
+      ran = name;
+      for (size_t i = 1; i < req.matches.size(); ++i) ran += " " + req.matches[i];
+      res.SetContent(name, "text/plain");
+    };
+  };
+  router.Get("/user/{userID}/stage/{stageID}", note("get-stage"));
+  router.Put("/user/{userID}/stage/{stageID}", note("put-stage"));
+  router.Post("/user", note("post-user"));
+  router.Delete("/user/{userID}", note("delete-user"));
+
+  struct Case {
+    std::string method, path, ran, route;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"GET", "/user/u1/stage/s2", "get-stage u1 s2", "/user/{userID}/stage/{stageID}", 200},
+      {"HEAD", "/user/u1/stage/s2", "get-stage u1 s2", "/user/{userID}/stage/{stageID}", 200},
+      {"PUT", "/user/u1/stage/s2", "put-stage u1 s2", "/user/{userID}/stage/{stageID}", 200},
+      {"POST", "/user", "post-user", "/user", 200},
+      {"DELETE", "/user/a%20b", "delete-user a%20b", "/user/{userID}", 200},
+      {"POST", "/user/u1/stage/s2", "", "", 404},
+      {"GET", "/user/u1/stage/s2/extra", "", "", 404},
+      {"GET", "/user//stage/s2", "", "", 404},
+      {"DELETE", "/user", "", "", 404},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.path);
+    ran.clear();
+    server::Request req;
+    req.method = c.method;
+    req.path = c.path;
+    server::Response res;
+    EXPECT_EQ(router.Dispatch(req, res), c.route);
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(res.status, c.status);
+    if (c.status == 404) {
+      EXPECT_EQ(res.contentType, "application/json");
+      EXPECT_NE(res.body.find("\"message\""), std::string::npos) << res.body;
+    }
+  }
+}
+
 TEST(RequestLogLines, ShowMethodRouteStatusAndMilliseconds) {
   EXPECT_EQ(RequestLog::Format("GET", "/health", 200, 0.25), "GET /health 200 0.2 ms");
   EXPECT_EQ(RequestLog::Format("POST", "/user/{userID}/group", 404, 12.0), "POST /user/{userID}/group 404 12.0 ms");

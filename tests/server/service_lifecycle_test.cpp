@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "server/schema.h"
 #include "tests/support/service_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -72,7 +73,8 @@ TEST(ServiceLifecycle, RestartingOnTheSameDataFolderKeepsTheDatabase) {
     httplib::Client client("127.0.0.1", port);
     auto res = client.Get("/mm/version");
     ASSERT_TRUE(res);
-    EXPECT_NE(res->body.find("\"schemaVersion\":1"), std::string::npos) << res->body;
+    const std::string latest = std::to_string(server::SchemaMigrations().size());
+    EXPECT_NE(res->body.find("\"schemaVersion\":" + latest), std::string::npos) << res->body;
     service.Signal(SIGTERM);
     ASSERT_EQ(service.WaitExit(), 0);
   }

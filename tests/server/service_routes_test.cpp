@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "raw_http.h"
+#include "server/schema.h"
 #include "tests/support/service_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -83,12 +84,12 @@ TEST_F(ServiceRoutes, VersionAnswersTheVersionObject) {
   EXPECT_EQ(body["major"], 3);
   EXPECT_EQ(body["minor"], 0);
   EXPECT_EQ(body["patch"], 0);
-  EXPECT_EQ(body["schemaVersion"], 1);
+  EXPECT_EQ(body["schemaVersion"], server::SchemaMigrations().size());
 }
 
 TEST_F(ServiceRoutes, UnknownRoutesAndMethodsAnswer404WithAMessage) {
   auto client = Client();
-  for (const char* path : {"/", "/nope", "/user", "/health/extra", "/mm", "/audio", "/audio/", "/audio/cat"}) {
+  for (const char* path : {"/", "/nope", "/users", "/user/nothing", "/health/extra", "/mm", "/audio", "/audio/", "/audio/cat"}) {
     SCOPED_TRACE(path);
     auto res = client.Get(path);
     ASSERT_TRUE(res);
@@ -259,7 +260,7 @@ TEST_F(ServiceRoutes, EachRequestIsOneLogLineWithoutTokensQueriesOrBodies) {
   for (const char* secretText : {"SECRET", "ada", "token=", "?v="}) {
     EXPECT_EQ(log.find(secretText), std::string::npos) << secretText << " in:\n" << log;
   }
-  for (const char* expected : {"GET /health 200 ", "POST /user/authenticate 404 ", "GET /sprites/{name}.png 200 ",
+  for (const char* expected : {"GET /health 200 ", "POST /user/authenticate 401 ", "GET /sprites/{name}.png 200 ",
                                "GET /audio/{name}.wav 404 "}) {
     EXPECT_NE(log.find(expected), std::string::npos) << expected << " not in:\n" << log;
   }

@@ -21,6 +21,8 @@ std::string ServiceBinary();
 class ServiceProcess {
  public:
   explicit ServiceProcess(const std::vector<std::string>& args);
+  // Another program of this build (a test helper), watched the same way.
+  ServiceProcess(const std::string& binary, const std::vector<std::string>& args);
   ~ServiceProcess();  // kills the process if it still runs
   ServiceProcess(const ServiceProcess&) = delete;
   ServiceProcess& operator=(const ServiceProcess&) = delete;

@@ -1,0 +1,101 @@
+#include "game_client.h"
+
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+namespace servertest {
+
+using namespace std::chrono_literals;
+
+GameService::GameService(std::vector<std::string> extraArgs) : args_(std::move(extraArgs)) {
+  std::filesystem::copy(std::filesystem::path(MM_SOURCE_DIR) / "tests/support/game-content", contentDir(),
+                        std::filesystem::copy_options::recursive);
+  Launch();
+}
+
+GameService::~GameService() = default;
+
+void GameService::Launch() {
+  std::vector<std::string> args = {"--port", "0", "--data-dir", (dir_ / "data").string(), "--content",
+                                   contentDir().string(), "--demo"};
+  args.insert(args.end(), args_.begin(), args_.end());
+  process_ = std::make_unique<testsupport::ServiceProcess>(args);
+  port_ = process_->WaitListening(std::chrono::seconds(30));
+  sheet_ = {};
+  // The sheet follows the listening line; its last line names the last student.
+  for (int i = 0; i < 500 && port_ > 0; ++i) {
+    sheet_ = testsupport::ParseDemoSheet(process_->Stdout());
+    if (sheet_.Find("student", 3)) break;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+std::string GameService::Problem() { return "stdout: " + process_->Stdout() + "\nstderr: " + process_->Stderr(); }
+
+void GameService::Restart() {
+  process_->Signal(SIGTERM);
+  process_->WaitExit();
+  Launch();
+}
+
+void GameService::Kill() {
+  process_->Signal(SIGKILL);
+  process_->WaitExit();
+}
+
+Answer GameService::Call(const std::string& method, const std::string& path, const std::string& token,
+                         const std::string& body) {
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(30, 0);
+  httplib::Headers headers;
+  if (!token.empty()) headers.emplace("Authorization", token);
+  httplib::Result result = method == "GET"    ? client.Get(path, headers)
+                           : method == "POST" ? client.Post(path, headers, body, "application/json")
+                           : method == "PUT"  ? client.Put(path, headers, body, "application/json")
+                                              : client.Delete(path, headers, body, "application/json");
+  Answer answer;
+  if (!result) return answer;
+  answer.status = result->status;
+  answer.text = result->body;
+  answer.body = nlohmann::json::parse(result->body, nullptr, false);
+  if (answer.body.is_discarded()) answer.body = nullptr;
+  return answer;
+}
+
+std::string GameService::SignIn(const std::string& role, size_t n) {
+  auto account = sheet_.Find(role, n);
+  if (!account) return {};
+  Answer answer =
+      Call("POST", "/user/authenticate", "", nlohmann::json{{"username", account->username}, {"password", account->secret}});
+  if (answer.status != 200 || !answer.body.is_object() || !answer.body["token"].is_string()) return {};
+  return answer.body["token"];
+}
+
+std::vector<std::vector<std::string>> Query(const std::filesystem::path& database, const std::string& sql) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return rows;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        row.push_back(text ? text : "NULL");
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return rows;
+}
+
+}  // namespace servertest

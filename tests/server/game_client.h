@@ -1,0 +1,66 @@
+#pragma once
+// A running marblemoor-service with the fixture game content and the demo
+// accounts, and a small JSON client for the game routes.
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/demo_sheet.h"
+#include "tests/support/service_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace servertest {
+
+struct Answer {
+  int status = 0;
+  nlohmann::json body;  // null when the body was not JSON
+  std::string text;
+};
+
+class GameService {
+ public:
+  // Copies the fixture content into a fresh folder and starts the service
+  // with --demo and any extra arguments.
+  explicit GameService(std::vector<std::string> extraArgs = {});
+  ~GameService();
+
+  bool ok() const { return port_ > 0 && !sheet_.accounts.empty(); }
+  std::string Problem();
+  int port() const { return port_; }
+  const testsupport::DemoSheet& sheet() const { return sheet_; }
+  testsupport::ServiceProcess& process() { return *process_; }
+  const testsupport::TempDir& dir() const { return dir_; }
+  std::filesystem::path contentDir() const { return dir_ / "content"; }
+  std::filesystem::path database() const { return dir_ / "data" / "marblemoor.db"; }
+
+  Answer Call(const std::string& method, const std::string& path, const std::string& token = "",
+              const std::string& body = "");
+  Answer Call(const std::string& method, const std::string& path, const std::string& token,
+              const nlohmann::json& body) {
+    return Call(method, path, token, body.dump());
+  }
+  // Signs in as a demo account; empty when that fails.
+  std::string SignIn(const std::string& role, size_t n = 0);
+
+  void Restart();
+  void Kill();
+
+ private:
+  void Launch();
+
+  testsupport::TempDir dir_;
+  std::vector<std::string> args_;
+  std::unique_ptr<testsupport::ServiceProcess> process_;
+  int port_ = 0;
+  testsupport::DemoSheet sheet_;
+};
+
+// Rows of one query on a database file, read with its own connection;
+// each row is its columns as text.
+std::vector<std::vector<std::string>> Query(const std::filesystem::path& database, const std::string& sql);
+
+}  // namespace servertest
