@@ -117,17 +117,18 @@ struct ContentParser {
   std::map<int64_t, std::set<std::string>> stageIdsByWorld;
 
   bool Stages(const json& stages) {
-    std::set<int64_t> seen;
+    // Stage ids are a world's own: every world's map starts at stage "1".
+    std::map<int64_t, std::set<int64_t>> seen;
     for (size_t i = 0; i < stages.size(); ++i) {
       const std::string where = At("stages", i);
       if (!stages[i].is_object()) return Fail(where, "must be an object");
       int64_t id = 0, world = 0, level = 0;
       if (!Integer(stages[i], where, "stageId", 0, id)) return false;
       const std::string named = where + " (stage " + std::to_string(id) + ")";
-      if (!seen.insert(id).second) return Fail(named, "the stage id is used twice");
       if (!Integer(stages[i], named, "worldId", 1, world) || !Integer(stages[i], named, "levelId", 0, level)) {
         return false;
       }
+      if (!seen[world].insert(id).second) return Fail(named, "the stage id is used twice in its world");
       if (!content.World(world)) return Fail(named, "world " + std::to_string(world) + " is not in \"worlds\"");
       if (!content.levels.count(std::to_string(level))) {
         return Fail(named, "level " + std::to_string(level) + " is not in \"levels\"");
