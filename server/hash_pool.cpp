@@ -1,6 +1,9 @@
 #include "server/hash_pool.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -32,6 +35,9 @@ bool HashPool::Enqueue(std::function<void()> job) {
 }
 
 void HashPool::Work() {
+  // Hashing yields the processor to the threads that answer other routes:
+  // a burst of sign-ins may wait, the rest of the service should not.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
   for (;;) {
     std::function<void()> job;
     {

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "loudness.h"
 #include "mixer.h"
 #include "note_table.h"
 #include "wav_file.h"
@@ -55,19 +56,62 @@ TEST(BuiltResources, EveryFeedbackKeyHasAClip) {
     EXPECT_TRUE(w.rate == 22050 || w.rate == 44100) << k;
     EXPECT_GT(w.Seconds(), 0.2) << k;
     EXPECT_LT(w.Seconds(), 8.0) << k;
-    EXPECT_GT(w.Peak(), 0.3) << k << " is nearly silent";
+    EXPECT_GT(mmsynth::IntegratedLoudness(w.samples, w.rate), -30) << k << " is nearly silent";
   }
 }
 
+// A setting of assets/voice/voice.conf ("KEY=value  # comment").
+double VoiceSetting(const std::string& key) {
+  std::ifstream in(kSource / "voice" / "voice.conf");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + "=", 0) == 0) return std::stod(line.substr(key.size() + 1));
+  ADD_FAILURE() << key << " missing from voice.conf";
+  return 0;
+}
+
 TEST(BuiltResources, SpokenLinesAreTrimmedAndLevelled) {
-  for (const char* k : {"Feedback/Phrase/welcometoMM", "Feedback/Warning/heywhoturnedoff", "Feedback/Phrase/nice"}) {
+  const double target = VoiceSetting("LOUDNESS"), ceiling = VoiceSetting("CEILING");
+  std::ifstream in(kSource / "voice" / "lines.tsv");
+  double quietest = 0, loudest = -100;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string k = line.substr(0, line.find('\t'));
     Wav w = Load(k);
     ASSERT_EQ(w.rate, 22050) << k;
-    EXPECT_NEAR(w.Peak(), 0.89, 0.03) << k;  // -1 dBFS
+    const double lufs = mmsynth::IntegratedLoudness(w.samples, w.rate);
+    EXPECT_NEAR(lufs, target, 0.5) << k;
+    EXPECT_LE(w.Peak(), ceiling + 1e-3) << k;
+    quietest = std::min(quietest, lufs);
+    loudest = std::max(loudest, lufs);
     // A short lead-in of silence, no more.
     size_t first = 0;
     while (first < w.samples.size() && std::fabs(w.samples[first]) < 0.02) ++first;
     EXPECT_LT(first, static_cast<size_t>(w.rate * 0.25)) << k;
+  }
+  EXPECT_LE(loudest - quietest, 1.0) << "lines differ in loudness";
+}
+
+// The levels docs/assets.md promises, in integrated loudness of the file.
+TEST(BuiltResources, MusicAndTonesSitAtTheirLoudness) {
+  const double speech = VoiceSetting("LOUDNESS");
+  struct Case {
+    std::string resource;
+    double belowSpeech;  // LU
+  };
+  std::vector<Case> cases = {{"Feedback/Tone/wav/positive", 2}, {"Feedback/Tone/wav/negative", 5},
+                             {"Feedback/Rewards/gain_heart", 2}, {"Feedback/Rewards/buy_sound", 2},
+                             {"Feedback/Rewards/marble_count", 2}, {"WorldThemes/MARBLEMOOR_theme_A", 0},
+                             {"WorldThemes/MARBLEMOOR_theme_B", 4}, {"WorldThemes/MARBLEMOOR_end", -1}};
+  for (const char* m : kThemeMusic) {
+    cases.push_back({std::string("WorldThemes/") + m, 0});
+    cases.push_back({std::string("WorldThemes/Complete/") + m + "_mastered", -2});
+    cases.push_back({std::string("WorldThemes/Complete/") + m + "_tryagain", 1});
+  }
+  for (const Case& c : cases) {
+    Wav w = Load(c.resource);
+    ASSERT_FALSE(w.samples.empty()) << c.resource;
+    EXPECT_NEAR(mmsynth::IntegratedLoudness(w.samples, w.rate), speech - c.belowSpeech, 0.2) << c.resource;
+    EXPECT_LT(w.Peak(), 0.9f) << c.resource;
   }
 }
 
@@ -96,8 +140,16 @@ TEST(BuiltResources, WorldMusicLoopsAreWholeBarsAndSeamless) {
     auto tune = mmsynth::ParseTuneFile((kSource / "music" / (r + ".txt")).string());
     EXPECT_TRUE(tune.loop) << r;
     EXPECT_EQ(w.samples.size(), mmsynth::LoopSamples(tune)) << r << ": not a whole number of bars";
-    EXPECT_GE(w.Seconds(), 8.0) << r;
-    EXPECT_LE(w.Seconds(), 20.0) << r;
+    if (r.find("MARBLEMOOR_theme") == std::string::npos) {
+      // A world's music plays for a whole stage map or stage: long enough
+      // not to come round every few seconds.
+      EXPECT_GE(tune.bars, 32) << r;
+      EXPECT_GE(w.Seconds(), 60.0) << r;
+      EXPECT_LE(w.Seconds(), 120.0) << r;
+    } else {
+      EXPECT_GE(w.Seconds(), 8.0) << r;
+      EXPECT_LE(w.Seconds(), 20.0) << r;
+    }
     double step = 0;
     for (size_t i = 1; i < w.samples.size(); ++i) step += std::fabs(w.samples[i] - w.samples[i - 1]);
     step /= w.samples.size() - 1;

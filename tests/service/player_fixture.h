@@ -26,6 +26,15 @@ class PlayerFixture : public ::testing::Test {
  protected:
   static constexpr const char* kRoot = "http://127.0.0.1:9";
 
+  // The service root and the transport the game talks through: by default
+  // a transport the test answers by hand (`http`).
+  virtual std::string ApiRoot() { return kRoot; }
+  virtual std::unique_ptr<platform::Http> MakeTransport() {
+    auto manual = std::make_unique<ManualHttp>();
+    http = manual.get();
+    return manual;
+  }
+
   void SetUp() override {
     platform::Log::SetEcho(false);
     logId_ = platform::Log::Subscribe([this](const std::string& text, const std::string&, platform::LogKind kind) {
@@ -38,12 +47,11 @@ class PlayerFixture : public ::testing::Test {
     Lumora::API::API::loggedInOutside = false;
     engine = std::make_unique<platform::Engine>(platform::EngineOptions{"", true, 7});
     ui = engine->AddSystem(std::make_unique<platform::UISystem>(*engine));
-    auto manual = std::make_unique<ManualHttp>();
-    http = manual.get();
-    engine->SetHttp(std::move(manual));
+    root_ = ApiRoot();
+    engine->SetHttp(MakeTransport());
     for (const char* name : {"Landing", "PlayerSelect", "WorldSelect", "ClassSelect"}) AddScreen(name);
     Lumora::UI::BaseSceneSettings settings;
-    settings.developmentConfig = nlohmann::json{{"api", kRoot}}.dump();
+    settings.developmentConfig = nlohmann::json{{"api", root_}}.dump();
     settings.releaseConfig = settings.developmentConfig;
     settings.extras.push_back([](platform::Scene& s) { Lumora::API::AddServiceToBaseScene(s); });
     engine->RegisterScene("UI", [settings](platform::Scene& s) { Lumora::UI::BuildBaseScene(s, settings); });
@@ -81,7 +89,7 @@ class PlayerFixture : public ::testing::Test {
   static nlohmann::ordered_json Body(const platform::HttpRequest& request) {
     return nlohmann::ordered_json::parse(request.body.value_or("null"));
   }
-  static std::string Url(const std::string& route) { return kRoot + route; }
+  std::string Url(const std::string& route) const { return root_ + route; }
   // The requests sent to a route, in order.
   std::vector<platform::HttpRequest> SentTo(const std::string& route) const {
     std::vector<platform::HttpRequest> out;
@@ -113,6 +121,7 @@ class PlayerFixture : public ::testing::Test {
   ManualHttp* http = nullptr;
 
  private:
+  std::string root_;
   int logId_ = 0;
 };
 

@@ -15,7 +15,9 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/reachability.h"
+#include "service/api_utils.h"
 #include "service/player.h"
+#include "service/user_api.h"
 #include "service/player_hooks.h"
 #include "service/progress_retry.h"
 #include "service/service_base_scene.h"
@@ -23,6 +25,7 @@
 #include "tests/support/service_process.h"
 #include "tests/support/staged_server.h"
 #include "tests/support/temp_dir.h"
+#include "live_service_fixture.h"
 
 using namespace Lumora::API;
 using nlohmann::json;
@@ -32,16 +35,16 @@ namespace {
 constexpr const char* kToken = "tok-kill-test";
 constexpr const char* kStored = "u-kill,12,True,2%|%";
 
-// Runs the child game process until it has queued level 12 at 2 stars
-// against a service that never answers, then kills it.
-void QueueAndKill(const testsupport::TempDir& data) {
+// Runs the child game process until it has queued a result (level 12 at 2
+// stars by default) against a service that never answers, then kills it.
+void QueueAndKill(const testsupport::TempDir& data, const std::string& token = kToken,
+                  const json& record = {{"_id", "u-kill"}, {"userType", "Player"}}, int level = 12, int stars = 2) {
   testsupport::StagedServer stall;
   stall.On("/user/progressNoResponse", [&](testsupport::Connection&, const testsupport::ReceivedRequest&) {
     stall.Pause(std::chrono::seconds(30));
   });
-  const json record = {{"_id", "u-kill"}, {"userType", "Player"}};
-  testsupport::ServiceProcess child(MM_PROGRESS_CHILD,
-                                    {data.path().string(), stall.Root(), kToken, record.dump(), "12", "2"});
+  testsupport::ServiceProcess child(MM_PROGRESS_CHILD, {data.path().string(), stall.Root(), token, record.dump(),
+                                                      std::to_string(level), std::to_string(stars)});
   ASSERT_TRUE(child.WaitStderr("queued", std::chrono::seconds(20))) << child.Stderr();
   child.Signal(SIGKILL);
   EXPECT_EQ(child.WaitExit(), 128 + SIGKILL);
@@ -66,6 +69,7 @@ class NextStart {
       AddServiceToBaseScene(scene);
     });
     engine_->LoadSceneNow("UI");
+    engine_->Step(1.0 / 60);  // the configuration is read in the first frame
     platform::ReachabilitySettings settings;
     settings.probeUrl = root + "/health";
     settings.probeTimeout = 0;
@@ -80,6 +84,22 @@ class NextStart {
     platform::Log::SetEcho(true);
   }
   platform::Preferences& prefs() { return engine_->prefs(); }
+  // Signs in the way the game does and loads the profile; false when that
+  // fails.
+  bool SignIn(const std::string& username, const std::string& secret) {
+    json user = {{"username", username}, {"password", secret}};
+    std::string token;
+    bool answered = false;
+    UserAPI::Authenticate(user, [&](HttpStatusCode, json body) {
+      token = APIUtils::retrieveToken(body);
+      answered = true;
+    });
+    if (!RunUntil([&] { return answered; }, std::chrono::seconds(20)) || token.empty()) return false;
+    APIUtils::setCurrentAuthToken(token);
+    bool loaded = false;
+    Player::Init([&] { loaded = true; });
+    return RunUntil([&] { return loaded; }, std::chrono::seconds(20)) && Player::GetJson().has_value();
+  }
   // Frames with the retry step until done() holds or the bound runs out.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -145,6 +165,31 @@ TEST(ProgressKill, AServiceThatRefusesOrIsDownLeavesTheStoredQueue) {
     game.RunUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(game.prefs().GetString(Player::kUnsentProgressKey), kStored);
   }
+}
+
+TEST(ProgressKill, TheReferenceServiceStoresTheResultAfterTheNextStart) {
+  svctest::LiveService service;
+  ASSERT_TRUE(service.ok()) << service.Problem();
+  const auto child = service.sheet().Find("child");
+  ASSERT_TRUE(child.has_value());
+  testsupport::TempDir data;
+  std::string token, player;
+  json record;
+  {
+    NextStart first(data, service.Root());
+    ASSERT_TRUE(first.SignIn(child->username, child->secret));
+    token = APIUtils::getCurrentAuthToken();
+    record = *Player::GetJson();
+    player = Player::playerID;
+  }
+  QueueAndKill(data, token, record, 1, 3);
+  EXPECT_TRUE(service.Query("SELECT * FROM level_progress WHERE user_id = '" + player + "'").empty());
+
+  NextStart game(data, service.Root());
+  ASSERT_EQ(game.prefs().GetString(Player::kUnsentProgressKey), player + ",1,True,3%|%");
+  ASSERT_TRUE(game.RunUntil([&] { return !game.prefs().HasKey(Player::kUnsentProgressKey); }, std::chrono::seconds(20)));
+  EXPECT_EQ(service.Query("SELECT level_id, mastered, stars FROM level_progress WHERE user_id = '" + player + "'"),
+            (std::vector<std::vector<std::string>>{{"1", "1", "3"}}));
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
+
+#include "loudness.h"
 
 namespace mmsynth {
 
@@ -140,6 +143,19 @@ std::vector<float> Mix(const Tune& tune) {
   double peak = 0;
   for (double v : out) peak = std::max(peak, std::fabs(v));
   double scale = peak > 0 ? tune.peak / peak : 0.0;
+  if (tune.loudness != 0 && peak > 0) {
+    std::vector<float> unit(out.size());
+    for (size_t i = 0; i < out.size(); ++i) unit[i] = static_cast<float>(out[i] / peak);
+    const double lufs = IntegratedLoudness(unit, kSampleRate);
+    if (!std::isfinite(lufs)) throw TuneError("the tune is silent: it has no loudness to level");
+    scale = std::pow(10.0, (tune.loudness - lufs) / 20) / peak;
+    if (peak * scale > tune.peak + 1e-9) {
+      char msg[160];
+      std::snprintf(msg, sizeof msg, "at %.1f LUFS the tune peaks at %.2f, over its peak %.2f: lower the loudness",
+                    tune.loudness, peak * scale, tune.peak);
+      throw TuneError(msg);
+    }
+  }
   std::vector<float> result(out.size());
   for (size_t i = 0; i < out.size(); ++i) result[i] = static_cast<float>(out[i] * scale);
   return result;

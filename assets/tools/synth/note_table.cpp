@@ -191,6 +191,9 @@ Tune Build(const std::vector<Line>& lines) {
     } else if (key == "peak") {
       tune.peak = Number(arg(1), line.where, "peak");
       if (tune.peak <= 0 || tune.peak > 1) Fail(line.where, "peak out of 0..1");
+    } else if (key == "loudness") {
+      tune.loudness = Number(arg(1), line.where, "loudness");
+      if (tune.loudness < -50 || tune.loudness > -5) Fail(line.where, "loudness out of -50..-5 LUFS");
     } else if (key == "reverb") {
       tune.reverb = Number(arg(1), line.where, "reverb");
       if (tune.reverb < 0 || tune.reverb > 1) Fail(line.where, "reverb out of 0..1");

@@ -7,6 +7,8 @@
 //   bars 8               length of the tune in bars
 //   loop on              on: a seamless loop; off: a one-shot with its tail
 //   peak 0.8             loudest sample after mixing (0..1)
+//   loudness -20         level the mix to this integrated loudness (LUFS)
+//                        instead; peak is then a ceiling it may not pass
 //   reverb 0.15          wet share of the room (0..1)
 //   include parts/x.txt  read another file here (relative to this one)
 //
@@ -50,6 +52,7 @@ struct Tune {
   int bars = 0;
   bool loop = true;
   double peak = 0.8;
+  double loudness = 0;  // LUFS; 0: level by peak
   double reverb = 0.12;
   std::vector<Track> tracks;
   std::vector<std::string> files;  // every file read, the main one first
