@@ -175,6 +175,21 @@ struct ContentParser {
     return true;
   }
 
+  static std::string Open(const json& record) {
+    std::string text = record.dump(-1, ' ', false, json::error_handler_t::replace);
+    text.pop_back();  // the closing brace
+    return text;
+  }
+  void MakeTexts() {
+    for (const json& world : content.worlds) content.worldTexts.push_back(Open(world));
+    for (const auto& [world, stages] : content.stages) {
+      for (const json& stage : stages) content.stageTexts[world].push_back(Open(stage));
+    }
+    for (const auto& [level, items] : content.levels) {
+      content.levelTexts[level] = items.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+  }
+
   bool StoreItems(const json& items, const char* list, bool books) {
     for (size_t i = 0; i < items.size(); ++i) {
       const std::string where = At(list, i);
@@ -208,6 +223,7 @@ struct ContentParser {
 ContentLoad ParseGameContent(std::string_view text) {
   ContentParser parser;
   if (!parser.Parse(text)) return {nullptr, parser.error};
+  parser.MakeTexts();
   return {std::make_shared<const GameContent>(std::move(parser.content)), ""};
 }
 

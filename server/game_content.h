@@ -27,6 +27,13 @@ struct GameContent {
   std::vector<nlohmann::json> storeItems;                  // "storeItems", then "books"
   std::set<int64_t> playedLevels;                          // levels some stage plays
 
+  // The same records as JSON text, made once at load so that answers copy
+  // text instead of building documents: worlds and stages without their
+  // closing brace (the player's fields are appended), levels whole.
+  std::vector<std::string> worldTexts;
+  std::map<int64_t, std::vector<std::string>> stageTexts;
+  std::map<std::string, std::string, std::less<>> levelTexts;
+
   const nlohmann::json* World(int64_t id) const;
   const nlohmann::json* StoreItem(std::string_view id) const;
   int64_t LastWorldId() const;  // 0 without worlds

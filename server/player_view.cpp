@@ -72,24 +72,46 @@ int64_t HighestOpenWorld(const GameContent& content, const PlayerProgress& progr
   return highest;
 }
 
-json WorldsFor(const GameContent& content, const PlayerProgress& progress, bool everythingOpen) {
-  json list = json::array();
-  const json* previous = nullptr;
-  for (const json& world : content.worlds) {
-    const int64_t id = world["worldId"].get<int64_t>();
-    json shown = world;
-    shown["starsEarned"] = WorldStars(content, id, progress);
-    const bool open = everythingOpen || previous == nullptr || progress.startingWorld >= id ||
-                      WorldMastered(content, *previous, progress);
-    shown["isLocked"] = !open;
-    list.push_back(std::move(shown));
-    previous = &world;
+namespace {
+
+// Closes a record's text with the player's fields.
+void Close(std::string& out, const std::string& open, std::initializer_list<std::pair<const char*, std::string>> fields) {
+  out += open;
+  bool first = open.size() == 1;  // "{" of an empty record
+  for (const auto& [key, value] : fields) {
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += key;
+    out += "\":";
+    out += value;
   }
-  return list;
+  out += '}';
 }
 
-std::optional<json> StagesFor(const GameContent& content, int64_t worldId, const PlayerProgress& progress,
-                              bool everythingOpen) {
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+std::string WorldsText(const GameContent& content, const PlayerProgress& progress, bool everythingOpen) {
+  std::string out = "[";
+  const json* previous = nullptr;
+  for (size_t i = 0; i < content.worlds.size(); ++i) {
+    const json& world = content.worlds[i];
+    const int64_t id = world["worldId"].get<int64_t>();
+    const bool open = everythingOpen || previous == nullptr || progress.startingWorld >= id ||
+                      WorldMastered(content, *previous, progress);
+    if (i) out += ',';
+    Close(out, content.worldTexts[i],
+          {{"isLocked", Bool(!open)}, {"starsEarned", std::to_string(WorldStars(content, id, progress))}});
+    previous = &world;
+  }
+  out += ']';
+  return out;
+}
+
+std::optional<std::string> StagesText(const GameContent& content, int64_t worldId, const PlayerProgress& progress,
+                                      bool everythingOpen) {
   if (!content.World(worldId)) return std::nullopt;
   const std::vector<json>& stages = StagesOf(content, worldId);
   std::set<std::string> unlockedByOthers, openedByMastery;
@@ -100,18 +122,30 @@ std::optional<json> StagesFor(const GameContent& content, int64_t worldId, const
       if (mastered) openedByMastery.insert(target.get<std::string>());
     }
   }
-  json list = json::array();
-  for (const json& stage : stages) {
+  std::string out = "[";
+  for (size_t i = 0; i < stages.size(); ++i) {
+    const json& stage = stages[i];
     const std::string id = std::to_string(stage["stageId"].get<int64_t>());
-    json shown = stage;
     const bool mastered = StageMastered(stage, progress);
-    shown["starsEarned"] = StageStars(stage, progress);
-    shown["isMastered"] = mastered;
     const bool open = everythingOpen || mastered || !unlockedByOthers.count(id) || openedByMastery.count(id);
-    shown["isLocked"] = !open;
-    list.push_back(std::move(shown));
+    if (i) out += ',';
+    Close(out, content.stageTexts.at(worldId)[i],
+          {{"isLocked", Bool(!open)}, {"isMastered", Bool(mastered)},
+           {"starsEarned", std::to_string(StageStars(stage, progress))}});
   }
-  return list;
+  out += ']';
+  return out;
+}
+
+json WorldsFor(const GameContent& content, const PlayerProgress& progress, bool everythingOpen) {
+  return json::parse(WorldsText(content, progress, everythingOpen));
+}
+
+std::optional<json> StagesFor(const GameContent& content, int64_t worldId, const PlayerProgress& progress,
+                              bool everythingOpen) {
+  std::optional<std::string> text = StagesText(content, worldId, progress, everythingOpen);
+  if (!text) return std::nullopt;
+  return json::parse(*text);
 }
 
 bool BookGranted(const json& book, const GameContent& content, const PlayerProgress& progress) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "server/game_content.h"
@@ -33,7 +34,12 @@ bool WorldOpen(const GameContent& content, int64_t worldId, const PlayerProgress
 // The highest open world (1 without content).
 int64_t HighestOpenWorld(const GameContent& content, const PlayerProgress& progress);
 
-// The world list with "starsEarned" and "isLocked" added; with
+// The answers as JSON text, built from the content's texts made at load.
+std::string WorldsText(const GameContent& content, const PlayerProgress& progress, bool everythingOpen);
+std::optional<std::string> StagesText(const GameContent& content, int64_t worldId, const PlayerProgress& progress,
+                                      bool everythingOpen);
+
+// The same as documents. The world list with "starsEarned" and "isLocked" added; with
 // `everythingOpen` (the teacher routes) no world is locked.
 nlohmann::json WorldsFor(const GameContent& content, const PlayerProgress& progress, bool everythingOpen);
 // A world's stages with "starsEarned", "isMastered" and "isLocked". A stage

@@ -30,9 +30,9 @@ UserRecord ReadUser(const Statement& row) {
   return user;
 }
 
-std::optional<UserRecord> OneUser(sqlite3* db, const std::string& where, const std::string& value) {
+std::optional<UserRecord> OneUser(sqlite::StatementCache& cache, const std::string& where, const std::string& value) {
   const std::string sql = std::string("SELECT ") + kUserColumns + " FROM users WHERE " + where + " = ?1";
-  Statement statement(db, sql.c_str());
+  Statement statement(cache, sql);
   statement.Bind(1, value);
   if (!statement.Step()) return std::nullopt;
   return ReadUser(statement);
@@ -42,10 +42,10 @@ std::optional<UserRecord> OneUser(sqlite3* db, const std::string& where, const s
 
 bool SqliteStorage::CreateUser(const UserRecord& user) {
   std::lock_guard lock(mutex_);
-  Statement taken(db_, "SELECT 1 FROM users WHERE username_key = ?1");
+  Statement taken(cache_, "SELECT 1 FROM users WHERE username_key = ?1");
   taken.Bind(1, UsernameKey(user.username));
   if (taken.Step()) return false;
-  Statement insert(db_,
+  Statement insert(cache_,
                    "INSERT INTO users (id, username, username_key, password_hash, user_type, first_name, "
                    "last_name, email, avatar, grade, marbles_available, marbles_earned, placement_complete, "
                    "starting_world, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
@@ -59,26 +59,26 @@ bool SqliteStorage::CreateUser(const UserRecord& user) {
 }
 
 std::optional<UserRecord> SqliteStorage::FindUser(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  return OneUser(db_, "id", id);
+  ReaderLock reader = AnyReader();
+  return OneUser(reader.cache(), "id", id);
 }
 
 std::optional<UserRecord> SqliteStorage::FindUserByUsername(const std::string& username) {
-  std::lock_guard lock(mutex_);
-  return OneUser(db_, "username_key", UsernameKey(username));
+  ReaderLock reader = AnyReader();
+  return OneUser(reader.cache(), "username_key", UsernameKey(username));
 }
 
 void SqliteStorage::CreateSession(const std::string& tokenDigest, const std::string& userId, int64_t createdAt,
                                   int64_t expiresAt) {
   std::lock_guard lock(mutex_);
-  Statement insert(db_, "INSERT INTO sessions (token_digest, user_id, created_at, expires_at) VALUES (?1, ?2, ?3, ?4)");
+  Statement insert(cache_, "INSERT INTO sessions (token_digest, user_id, created_at, expires_at) VALUES (?1, ?2, ?3, ?4)");
   insert.Bind(1, tokenDigest).Bind(2, userId).Bind(3, createdAt).Bind(4, expiresAt);
   insert.Run();
 }
 
 std::optional<SessionRecord> SqliteStorage::FindSession(const std::string& tokenDigest) {
-  std::lock_guard lock(mutex_);
-  Statement statement(db_, "SELECT user_id, expires_at FROM sessions WHERE token_digest = ?1");
+  ReaderLock reader = AnyReader();
+  Statement statement(reader.cache(), "SELECT user_id, expires_at FROM sessions WHERE token_digest = ?1");
   statement.Bind(1, tokenDigest);
   if (!statement.Step()) return std::nullopt;
   return SessionRecord{statement.Text(0), statement.Int64(1)};
@@ -86,7 +86,7 @@ std::optional<SessionRecord> SqliteStorage::FindSession(const std::string& token
 
 void SqliteStorage::DeleteExpiredSessions(int64_t now) {
   std::lock_guard lock(mutex_);
-  Statement statement(db_, "DELETE FROM sessions WHERE expires_at <= ?1");
+  Statement statement(cache_, "DELETE FROM sessions WHERE expires_at <= ?1");
   statement.Bind(1, now);
   statement.Run();
 }
@@ -94,11 +94,11 @@ void SqliteStorage::DeleteExpiredSessions(int64_t now) {
 bool SqliteStorage::CreateGroup(const GroupRecord& group) {
   std::lock_guard lock(mutex_);
   if (!group.code.empty()) {
-    Statement taken(db_, "SELECT 1 FROM groups WHERE code = ?1");
+    Statement taken(cache_, "SELECT 1 FROM groups WHERE code = ?1");
     taken.Bind(1, group.code);
     if (taken.Step()) return false;
   }
-  Statement insert(db_,
+  Statement insert(cache_,
                    "INSERT INTO groups (id, owner_id, name, code, avatar, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   insert.Bind(1, group.id).Bind(2, group.ownerId).Bind(3, group.name).Bind(4, group.code);
   insert.Bind(5, group.avatar).Bind(6, group.createdAt);
@@ -108,7 +108,7 @@ bool SqliteStorage::CreateGroup(const GroupRecord& group) {
 
 void SqliteStorage::AddGroupMember(const std::string& groupId, const std::string& userId) {
   std::lock_guard lock(mutex_);
-  Statement insert(db_,
+  Statement insert(cache_,
                    "INSERT OR IGNORE INTO group_members (group_id, user_id, position) "
                    "SELECT ?1, ?2, COALESCE(MAX(position) + 1, 0) FROM group_members WHERE group_id = ?1");
   insert.Bind(1, groupId).Bind(2, userId);
@@ -117,8 +117,8 @@ void SqliteStorage::AddGroupMember(const std::string& groupId, const std::string
 
 std::optional<GroupRecord> SqliteStorage::FindGroupByCode(const std::string& code) {
   if (code.empty()) return std::nullopt;
-  std::lock_guard lock(mutex_);
-  Statement statement(db_, "SELECT id, owner_id, name, code, avatar, created_at FROM groups WHERE code = ?1");
+  ReaderLock reader = AnyReader();
+  Statement statement(reader.cache(), "SELECT id, owner_id, name, code, avatar, created_at FROM groups WHERE code = ?1");
   statement.Bind(1, code);
   if (!statement.Step()) return std::nullopt;
   return GroupRecord{statement.Text(0), statement.Text(1), statement.Text(2),
@@ -126,8 +126,8 @@ std::optional<GroupRecord> SqliteStorage::FindGroupByCode(const std::string& cod
 }
 
 std::vector<UserRecord> SqliteStorage::MembersOf(const std::string& groupId) {
-  std::lock_guard lock(mutex_);
-  Statement statement(db_,
+  ReaderLock reader = AnyReader();
+  Statement statement(reader.cache(),
                       "SELECT u.id, u.username, u.password_hash, u.user_type, u.first_name, u.last_name, u.email, "
                       "u.avatar, u.grade, u.marbles_available, u.marbles_earned, u.placement_complete, "
                       "u.starting_world, u.created_at FROM group_members m JOIN users u ON u.id = m.user_id "

@@ -10,7 +10,7 @@ using sqlite::Transaction;
 void SqliteStorage::OpenAttempt(const std::string& attemptId, const std::string& userId,
                                 const AttemptOpening& opening) {
   std::lock_guard lock(mutex_);
-  Statement insert(db_,
+  Statement insert(cache_,
                    "INSERT INTO stage_attempts (id, user_id, level, version, game_type, answer_type, option_type, "
                    "is_placement_test, opening_json, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
   insert.Bind(1, attemptId).Bind(2, userId).Bind(3, opening.level).Bind(4, opening.version);
@@ -23,17 +23,17 @@ CloseAttemptResult SqliteStorage::CloseAttempt(const std::string& attemptId, con
                                                const AttemptClosing& closing) {
   std::lock_guard lock(mutex_);
   Transaction transaction(db_);
-  Statement find(db_, "SELECT closed_at FROM stage_attempts WHERE id = ?1 AND user_id = ?2");
+  Statement find(cache_, "SELECT closed_at FROM stage_attempts WHERE id = ?1 AND user_id = ?2");
   find.Bind(1, attemptId).Bind(2, userId);
   if (!find.Step()) return CloseAttemptResult::kNotFound;
   if (!find.IsNull(0)) return CloseAttemptResult::kAlreadyClosed;
-  Statement update(db_,
+  Statement update(cache_,
                    "UPDATE stage_attempts SET closed_at = ?3, time_ms = ?4, accuracy = ?5, count_of_questions = ?6, "
                    "hardest_items_json = ?7 WHERE id = ?1 AND user_id = ?2");
   update.Bind(1, attemptId).Bind(2, userId).Bind(3, closing.closedAt).Bind(4, closing.timeMs);
   update.Bind(5, closing.accuracy).Bind(6, closing.countOfQuestions).Bind(7, closing.hardestItemsJson);
   update.Run();
-  Statement question(db_,
+  Statement question(cache_,
                      "INSERT INTO attempt_questions (attempt_id, position, item, times_answered, correct_answers, "
                      "incorrect_answers, item_accuracy, time_spent, incorrect_submissions_json) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
@@ -50,8 +50,8 @@ CloseAttemptResult SqliteStorage::CloseAttempt(const std::string& attemptId, con
 }
 
 std::optional<AttemptRecord> SqliteStorage::FindAttempt(const std::string& attemptId, const std::string& userId) {
-  std::lock_guard lock(mutex_);
-  Statement find(db_,
+  ReaderLock reader = AnyReader();
+  Statement find(reader.cache(),
                  "SELECT level, version, game_type, answer_type, option_type, is_placement_test, opening_json, "
                  "created_at, closed_at, time_ms, accuracy, count_of_questions, hardest_items_json "
                  "FROM stage_attempts WHERE id = ?1 AND user_id = ?2");
@@ -69,7 +69,7 @@ std::optional<AttemptRecord> SqliteStorage::FindAttempt(const std::string& attem
     closing.accuracy = find.Double(10);
     closing.countOfQuestions = find.Int64(11);
     closing.hardestItemsJson = find.Text(12);
-    Statement questions(db_,
+    Statement questions(reader.cache(),
                         "SELECT item, times_answered, correct_answers, incorrect_answers, item_accuracy, time_spent, "
                         "incorrect_submissions_json FROM attempt_questions WHERE attempt_id = ?1 ORDER BY position");
     questions.Bind(1, attemptId);

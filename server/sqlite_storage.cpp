@@ -54,10 +54,39 @@ std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::filesystem::path& 
     error = "database " + file.string() + ": " + e.what();
     return nullptr;
   }
+  if (std::string problem = storage->OpenReaders(file, 4); !problem.empty()) {
+    error = "database " + file.string() + ": " + problem;
+    return nullptr;
+  }
   return storage;
 }
 
-SqliteStorage::~SqliteStorage() { sqlite3_close(db_); }
+SqliteStorage::~SqliteStorage() { sqlite3_close_v2(db_); }
+
+std::string SqliteStorage::OpenReaders(const std::filesystem::path& file, int count) {
+  for (int i = 0; i < count; ++i) {
+    auto reader = std::make_unique<Reader>();
+    if (sqlite3_open_v2(file.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      return std::string("cannot open a reading connection: ") + sqlite3_errmsg(reader->db);
+    }
+    sqlite3_busy_timeout(reader->db, 5000);
+    reader->cache.Attach(reader->db);
+    readers_.push_back(std::move(reader));
+  }
+  return {};
+}
+
+SqliteStorage::ReaderLock SqliteStorage::AnyReader() {
+  // A free reader if there is one, else wait for the next in turn.
+  const size_t start = nextReader_.fetch_add(1);
+  for (size_t i = 0; i < readers_.size(); ++i) {
+    Reader& reader = *readers_[(start + i) % readers_.size()];
+    std::unique_lock lock(reader.mutex, std::try_to_lock);
+    if (lock.owns_lock()) return ReaderLock(reader, std::move(lock));
+  }
+  Reader& reader = *readers_[start % readers_.size()];
+  return ReaderLock(reader, std::unique_lock(reader.mutex));
+}
 
 std::string SqliteStorage::Migrate(std::span<const Migration> migrations) {
   for (size_t i = 0; i < migrations.size(); ++i) {
@@ -90,8 +119,8 @@ std::string SqliteStorage::Migrate(std::span<const Migration> migrations) {
 }
 
 std::optional<std::string> SqliteStorage::GetSetting(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  Statement statement(db_, "SELECT value FROM service_settings WHERE key = ?1");
+  ReaderLock reader = AnyReader();
+  Statement statement(reader.cache(), "SELECT value FROM service_settings WHERE key = ?1");
   statement.Bind(1, key);
   if (!statement.Step()) return std::nullopt;
   return statement.Text(0);
@@ -99,7 +128,7 @@ std::optional<std::string> SqliteStorage::GetSetting(const std::string& key) {
 
 void SqliteStorage::PutSetting(const std::string& key, const std::string& value) {
   std::lock_guard lock(mutex_);
-  Statement statement(db_,
+  Statement statement(cache_,
                       "INSERT INTO service_settings (key, value) VALUES (?1, ?2) "
                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
   statement.Bind(1, key).Bind(2, value);

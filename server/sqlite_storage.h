@@ -1,6 +1,7 @@
 #pragma once
 // Storage in one SQLite file. One connection, serialised by a mutex, shared
 // by the worker threads. Every statement is prepared with bound values.
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -8,9 +9,8 @@
 #include <string>
 
 #include "server/schema.h"
+#include "server/sqlite_statement.h"
 #include "server/storage.h"
-
-struct sqlite3;
 
 namespace server {
 
@@ -54,12 +54,37 @@ class SqliteStorage final : public Storage {
   std::vector<UserRecord> MembersOf(const std::string& groupId) override;
 
  private:
-  explicit SqliteStorage(sqlite3* db) : db_(db) {}
+  // A read-only connection of its own: reads run side by side (WAL) and
+  // never wait for the writer.
+  struct Reader {
+    sqlite3* db = nullptr;
+    std::mutex mutex;
+    sqlite::StatementCache cache;
+    // Closes once the cache (destroyed after this body) has finalised its
+    // statements.
+    ~Reader() { sqlite3_close_v2(db); }
+  };
+  class ReaderLock {
+   public:
+    ReaderLock(Reader& reader, std::unique_lock<std::mutex> lock) : reader_(reader), lock_(std::move(lock)) {}
+    sqlite::StatementCache& cache() { return reader_.cache; }
+
+   private:
+    Reader& reader_;
+    std::unique_lock<std::mutex> lock_;
+  };
+
+  explicit SqliteStorage(sqlite3* db) : db_(db), cache_(db) {}
   std::string Migrate(std::span<const Migration> migrations);
+  std::string OpenReaders(const std::filesystem::path& file, int count);
+  ReaderLock AnyReader();
   std::vector<OwnedItem> ItemsOfLocked(const std::string& userId);
 
-  sqlite3* db_;
+  sqlite3* db_;  // the one writer; also reads inside write transactions
   std::mutex mutex_;
+  sqlite::StatementCache cache_;
+  std::vector<std::unique_ptr<Reader>> readers_;
+  std::atomic<size_t> nextReader_{0};
   int schemaVersion_ = 0;
 };
 

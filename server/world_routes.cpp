@@ -16,18 +16,21 @@ bool MaySeeEverything(const UserRecord& user, Response& res) {
 }
 
 void Worlds(GameServices& game, const UserRecord& user, Response& res, bool everything) {
-  ReplyJson(res, 200, WorldsFor(*game.content.Current(), game.ProgressOf(user), everything));
+  res.status = 200;
+  res.SetContent(WorldsText(*game.content.Current(), game.ProgressOf(user), everything), "application/json");
 }
 
 void Stages(GameServices& game, const UserRecord& user, const Request& req, Response& res, bool everything) {
   auto worldId = PathNumber(req.matches[1], res, "world");
   if (!worldId) return;
-  std::optional<json> stages = StagesFor(*game.content.Current(), *worldId, game.ProgressOf(user), everything);
+  std::optional<std::string> stages =
+      StagesText(*game.content.Current(), *worldId, game.ProgressOf(user), everything);
   if (!stages) {
     ReplyError(res, 404, "no such world");
     return;
   }
-  ReplyJson(res, 200, *stages);
+  res.status = 200;
+  res.SetContent(std::move(*stages), "application/json");
 }
 
 }  // namespace
@@ -51,12 +54,13 @@ void RegisterWorldRoutes(Router& router, GameServices& game) {
   router.Get("/item/levelId/{levelId}",
              SignedInRoute(game, [](GameServices& g, const UserRecord&, const Request& req, Response& res) {
                auto content = g.content.Current();
-               auto level = content->levels.find(req.matches[1]);
-               if (level == content->levels.end()) {
+               auto level = content->levelTexts.find(req.matches[1]);
+               if (level == content->levelTexts.end()) {
                  ReplyError(res, 404, "no such level");
                  return;
                }
-               ReplyJson(res, 200, level->second);
+               res.status = 200;
+               res.SetContent(level->second, "application/json");
              }));
 }
 

@@ -9,26 +9,11 @@ namespace Lumora::API {
 
 namespace {
 
-const EndpointUrl& Worlds() {
-  static const EndpointUrl url("/world");
-  return url;
-}
-const EndpointUrl& TeacherWorlds() {
-  static const EndpointUrl url("/world/teacher");
-  return url;
-}
-const EndpointUrl& StagesOfWorld() {
-  static const EndpointUrl url("/stage/world/{worldId}");
-  return url;
-}
-const EndpointUrl& TeacherStagesOfWorld() {
-  static const EndpointUrl url("/stage/world/{worldId}/teacher");
-  return url;
-}
-const EndpointUrl& ItemsOfLevel() {
-  static const EndpointUrl url("/item/levelId/{levelId}");
-  return url;
-}
+const EndpointUrl kWorlds("/world");
+const EndpointUrl kTeacherWorlds("/world/teacher");
+const EndpointUrl kStagesOfWorld("/stage/world/{worldId}");
+const EndpointUrl kTeacherStagesOfWorld("/stage/world/{worldId}/teacher");
+const EndpointUrl kItemsOfLevel("/item/levelId/{levelId}");
 
 bool PlayerNameStored() {
   platform::Engine* engine = platform::Engine::Current();
@@ -39,17 +24,17 @@ bool PlayerNameStored() {
 
 void WorldAPI::GetWorlds(ResponseCallback callback) {
   if (PlayerNameStored()) API::loggedInOutside = true;
-  const std::string& url = API::loggedInOutside ? TeacherWorlds().get() : Worlds().get();
+  const std::string& url = API::loggedInOutside ? kTeacherWorlds.get() : kWorlds.get();
   API::send(url, HttpMethod::GET, JsonAuthHeaders(), std::move(callback));
 }
 
 void StageAPI::GetStagesForWorld(const std::string& worldId, ResponseCallback callback) {
-  const EndpointUrl& route = API::loggedInOutside ? TeacherStagesOfWorld() : StagesOfWorld();
+  const EndpointUrl& route = API::loggedInOutside ? kTeacherStagesOfWorld : kStagesOfWorld;
   API::send(route.with("{worldId}", worldId), HttpMethod::GET, JsonAuthHeaders(), std::move(callback));
 }
 
 void ItemAPI::GetItemsForLevelId(const std::string& levelId, ResponseCallback callback) {
-  API::send(ItemsOfLevel().with("{levelId}", levelId), HttpMethod::GET, JsonAuthHeaders(), std::move(callback));
+  API::send(kItemsOfLevel.with("{levelId}", levelId), HttpMethod::GET, JsonAuthHeaders(), std::move(callback));
 }
 
 }  // namespace Lumora::API

@@ -11,14 +11,8 @@ namespace Lumora::API {
 
 namespace {
 
-const EndpointUrl& Attempts() {
-  static const EndpointUrl url("/stageAttempt");
-  return url;
-}
-const EndpointUrl& Attempt() {
-  static const EndpointUrl url("/stageAttempt/{stageAttemptID}");
-  return url;
-}
+const EndpointUrl kAttempts("/stageAttempt");
+const EndpointUrl kAttempt("/stageAttempt/{stageAttemptID}");
 
 nlohmann::ordered_json Contents(const Marblemoor::OptionContent& contents) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
@@ -59,7 +53,7 @@ void StageAttemptAPI::StartStageAttempt(const Marblemoor::Stage& stage, bool isP
   questionsAsked.clear();
   nlohmann::ordered_json body = OpeningBody(stage, isPlacementTest);
   if (APIUtils::getCurrentAuthToken().empty()) return;
-  API::send(Attempts(), HttpMethod::POST, JsonAuthHeaders(), std::move(body), std::move(callback));
+  API::send(kAttempts, HttpMethod::POST, JsonAuthHeaders(), std::move(body), std::move(callback));
 }
 
 std::vector<std::string> StageAttemptAPI::HardestItems(const std::vector<Question>& questions) {
@@ -95,7 +89,7 @@ void StageAttemptAPI::UpdateStageAttempt(const std::string& stageAttemptID, Date
     platform::Log::Warning("Stage attempt not closed: it was never opened with the service");
     return;
   }
-  API::send(Attempt().with("{stageAttemptID}", stageAttemptID), HttpMethod::PUT, JsonAuthHeaders(),
+  API::send(kAttempt.with("{stageAttemptID}", stageAttemptID), HttpMethod::PUT, JsonAuthHeaders(),
             ClosingBody(startTime, accuracy));
 }
 

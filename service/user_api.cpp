@@ -8,45 +8,30 @@ namespace Lumora::API {
 
 namespace {
 
-const EndpointUrl& Me() {
-  static const EndpointUrl url("/user");
-  return url;
-}
-const EndpointUrl& SignIn() {
-  static const EndpointUrl url("/user/authenticate");
-  return url;
-}
-const EndpointUrl& Progresses() {
-  static const EndpointUrl url("/user/progressNoResponse");
-  return url;
-}
-const EndpointUrl& UpdateSelf() {
-  static const EndpointUrl url("/user/update/self");
-  return url;
-}
-const EndpointUrl& MasterWorld() {
-  static const EndpointUrl url("/user/masterworld/{worldID}");
-  return url;
-}
+const EndpointUrl kMe("/user");
+const EndpointUrl kSignIn("/user/authenticate");
+const EndpointUrl kProgresses("/user/progressNoResponse");
+const EndpointUrl kUpdateSelf("/user/update/self");
+const EndpointUrl kMasterWorld("/user/masterworld/{worldID}");
 
 }  // namespace
 
 void UserAPI::GetMe(ResponseCallback callback) {
-  API::send(Me(), HttpMethod::GET, AuthHeaders(), std::move(callback));
+  API::send(kMe, HttpMethod::GET, AuthHeaders(), std::move(callback));
 }
 
 void UserAPI::Authenticate(const nlohmann::ordered_json& user, ResponseCallback callback) {
   HeaderMap headers;
   APIUtils::addJsonHeader(headers);
-  API::send(SignIn(), HttpMethod::POST, headers, user, std::move(callback));
+  API::send(kSignIn, HttpMethod::POST, headers, user, std::move(callback));
 }
 
 void UserAPI::PutProgresses(const nlohmann::ordered_json& progresses, ResponseCallback callback) {
-  API::send(Progresses(), HttpMethod::PUT, JsonAuthHeaders(), progresses, std::move(callback));
+  API::send(kProgresses, HttpMethod::PUT, JsonAuthHeaders(), progresses, std::move(callback));
 }
 
 void UserAPI::UpdateUser(const nlohmann::ordered_json& body, ResponseCallback callback) {
-  API::send(UpdateSelf(), HttpMethod::PUT, JsonAuthHeaders(), body, std::move(callback));
+  API::send(kUpdateSelf, HttpMethod::PUT, JsonAuthHeaders(), body, std::move(callback));
 }
 
 void UserAPI::UpdateUserWorld(int64_t worldID, const std::optional<std::string>& bookname, ResponseCallback callback) {
@@ -56,7 +41,7 @@ void UserAPI::UpdateUserWorld(int64_t worldID, const std::optional<std::string>&
   }
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   body["bookname"] = *bookname;
-  API::send(MasterWorld().with("{worldID}", std::to_string(worldID)), HttpMethod::POST, JsonAuthHeaders(), body,
+  API::send(kMasterWorld.with("{worldID}", std::to_string(worldID)), HttpMethod::POST, JsonAuthHeaders(), body,
             std::move(callback));
 }
 

@@ -8,6 +8,7 @@
 #include "app/game.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_backend.h"
+#include "service/player.h"
 #include "shell/dialog_overlay.h"
 #include "shell/ui_controller.h"
 
@@ -84,6 +85,17 @@ TEST_F(ScreensTest, LoadingScreenShowsItsLineAndBar) {
   EXPECT_GT(filled.r, 200);
   EXPECT_LT(filled.b, 120);  // orange
   EXPECT_GT(empty.b, 200);   // white track
+}
+
+TEST_F(ScreensTest, TheSessionExpiredDialogReadsOverTheScreen) {
+  Lumora::API::Player::SessionExpires();
+  auto* d = Lumora::UI::DialogOverlay::getInstance();
+  ASSERT_TRUE(d->isShowing());
+  std::string path = Shot("session-expired.png");
+  Pixel card = At(path, 960, 620);
+  EXPECT_GT(card.r + card.g + card.b, 3 * 230);
+  d->OnAffirmClicked();
+  EXPECT_FALSE(d->isShowing());
 }
 
 }  // namespace

@@ -98,10 +98,21 @@ class LiveServiceFixture : public PlayerFixture {
     const std::string token = Lumora::API::APIUtils::retrieveToken(answer.body);
     if (static_cast<int>(answer.status) != 200 || token.empty()) return {};
     Lumora::API::APIUtils::setCurrentAuthToken(token);
+    if (!LoadProfile()) return {};
+    return token;
+  }
+  // Player::Init, waited for until its callback runs.
+  bool LoadProfile() {
     bool loaded = false;
     Lumora::API::Player::Init([&] { loaded = true; });
-    if (!Await([&] { return loaded; })) return {};
-    return token;
+    return Await([&] { return loaded; });
+  }
+  // The profile read was refused: no record, and the session dialog.
+  void ExpectSessionExpired() {
+    EXPECT_FALSE(Lumora::API::Player::GetJson().has_value());
+    ASSERT_TRUE(Dialog()->isShowing());
+    EXPECT_EQ(Dialog()->titleText->text, "Whoops!");
+    EXPECT_EQ(Dialog()->bodyText->text, "Your session has expired, please sign back in.");
   }
 
   std::unique_ptr<LiveService> service;

@@ -197,9 +197,7 @@ TEST_F(ServiceLiveTest, MarblesItemsBooksAndThePlacementTest) {
   EXPECT_TRUE(service->Query("SELECT item_id FROM player_items WHERE user_id = '" + player + "'").empty());
 
   // Reload the record, then start in world 3: the books of worlds 1 and 2.
-  bool loaded = false;
-  Player::Init([&] { loaded = true; });
-  ASSERT_TRUE(Await([&] { return loaded; }));
+  ASSERT_TRUE(LoadProfile());
   Player::UpdateStartingWorld(3);
   ASSERT_TRUE(AllSent());
   EXPECT_TRUE(Logged("Starting World Updated"));
@@ -217,13 +215,8 @@ TEST_F(ServiceLiveTest, MarblesItemsBooksAndThePlacementTest) {
 
 TEST_F(ServiceLiveTest, AWrongTokenOnTheProfileReadShowsTheSessionDialog) {
   APIUtils::setCurrentAuthToken("0123456789abcdef");
-  bool called = false;
-  Player::Init([&] { called = true; });
-  ASSERT_TRUE(Await([&] { return called; }));
-  EXPECT_FALSE(Player::GetJson().has_value());
-  ASSERT_TRUE(Dialog()->isShowing());
-  EXPECT_EQ(Dialog()->titleText->text, "Whoops!");
-  EXPECT_EQ(Dialog()->bodyText->text, "Your session has expired, please sign back in.");
+  ASSERT_TRUE(LoadProfile());
+  ExpectSessionExpired();
 }
 
 TEST_F(ServiceLiveTest, NoTokenOrSecretReachesEitherLog) {
@@ -233,9 +226,8 @@ TEST_F(ServiceLiveTest, NoTokenOrSecretReachesEitherLog) {
   Player::SaveStageProgress(1, 2);
   ASSERT_TRUE(Await([&] { return !Prefs().HasKey(Player::kUnsentProgressKey); }));
   APIUtils::setCurrentAuthToken(token + "x");  // a tampered token
-  bool called = false;
-  Player::Init([&] { called = true; });
-  ASSERT_TRUE(Await([&] { return called; }));
+  ASSERT_TRUE(LoadProfile());
+  ExpectSessionExpired();
   ASSERT_FALSE(logLines.empty());
   for (const auto& line : logLines) {
     EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
@@ -256,12 +248,8 @@ TEST_F(ExpiredTokenTest, AnExpiredTokenShowsTheSessionDialog) {
   ASSERT_TRUE(Player::GetJson().has_value());
   // The service's clock is the wall clock: let the one-second token run out.
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-  bool called = false;
-  Player::Init([&] { called = true; });
-  ASSERT_TRUE(Await([&] { return called; }));
-  EXPECT_FALSE(Player::GetJson().has_value());
-  ASSERT_TRUE(Dialog()->isShowing());
-  EXPECT_EQ(Dialog()->bodyText->text, "Your session has expired, please sign back in.");
+  ASSERT_TRUE(LoadProfile());
+  ExpectSessionExpired();
   Dialog()->OnAffirmClicked();
   Run(1);
   EXPECT_TRUE(Loaded("PlayerSelect"));
