@@ -42,7 +42,9 @@ std::string UsageText() {
          "  --threads N        most worker threads, one per open connection (default 512)\n"
          "  --token-lifetime S seconds a sign-in token is good for (default 604800, a week)\n"
          "  --demo             create the demo accounts once and print how to sign in as each\n"
-         "  --help             show this text\n";
+         "  --help             show this text\n"
+         "or: marblemoor-service --check-content DIR [--words FILE]\n"
+         "  checks a content folder, prints its faults and a summary; exits 1 on any fault\n";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {

@@ -7,12 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "server/content_check.h"
 #include "server/service.h"
 
 namespace server {
 
 int ServiceMain(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--check-content") return CheckContentMain(args);
   ParsedOptions parsed = ParseOptions(args);
   if (parsed.help) {
     std::fputs(UsageText().c_str(), stdout);

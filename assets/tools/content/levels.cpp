@@ -166,7 +166,7 @@ class Builder {
         texts.push_back(std::to_string(t.size()));
       }
     }
-    Json j{{"id", "fw." + w.text}, {"itemType", "FillWord"}, {"itemLevel", w.world}, {"text", w.text},
+    Json j{{"id", "fw." + w.text + "." + std::to_string(gap + 1)}, {"itemType", "FillWord"}, {"itemLevel", w.world}, {"text", w.text},
            {"audioFile", Voice(w.text)}};
     Picture(j, w);
     j["wordOrder"] = JoinGraphemes(texts);
@@ -323,23 +323,21 @@ void MatchTricky(Builder& b, const StageRow& s, StagePlan& p, Dice& dice) {
   std::vector<const Tricky*> taught;
   for (int w = s.from; w >= 1; --w) for (const auto& t : b.c_.tricky) if (t.world == w) taught.push_back(&t);
   if (taught.empty()) Unfillable(s, "no tricky word is taught yet");
-  // Distractors: other tricky words, then short real words.
-  std::vector<Json> spare;
-  for (const Tricky* t : taught) spare.push_back(b.TrickyItem(*t));
-  for (const Word* w : b.Readable(s.from)) if (w->text.size() <= 4) spare.push_back(b.WordItem(*w));
+  if (taught.size() < 2) Unfillable(s, "needs two tricky words taught");
+  // Distractors are other tricky words, the nearest in teaching order
+  // first; early worlds know only two or three.
   size_t count = 0;
   for (const Tricky* target : taught) {
     if (count++ >= 8) break;
     Json q = b.TrickyItem(*target);
-    std::vector<Json> others;
-    for (const Json& o : spare) if (Lower(o["text"]) != Lower(target->text)) others.push_back(o);
-    // Keep the other tricky words first so they are the usual distractors.
-    std::vector<Json> pick(others.begin(), others.begin() + std::min<size_t>(others.size(), 6));
+    std::vector<Json> pick;
+    for (const Tricky* t : taught) {
+      if (t != target && pick.size() < 6) pick.push_back(b.TrickyItem(*t));
+    }
     dice.Shuffle(pick);
-    if (pick.size() < 3) Unfillable(s, "needs three words beside '" + target->text + "'");
-    pick.resize(3);
+    pick.resize(std::min<size_t>(pick.size(), 3));
     Json answer = q;
-    pick.insert(pick.begin() + dice.Next() % 4, answer);
+    pick.insert(pick.begin() + dice.Next() % (pick.size() + 1), answer);
     q["options"] = Json::array();
     for (Json o : pick) {
       o["isAnswer"] = o["id"] == q["id"];
@@ -522,7 +520,11 @@ void CollectSound(Builder& b, const StageRow& s, StagePlan& p, Dice& dice) {
   for (const std::string& target : b.TaughtPhonemes(s.from)) {
     if (made >= 6) break;
     std::vector<const Word*> right, wrong;
-    for (const Word* w : pictured) (b.StartOf(*w) == target ? right : wrong).push_back(w);
+    const auto taught = b.TaughtPhonemes(s.from);
+    for (const Word* w : pictured) {
+      if (b.StartOf(*w) == target) right.push_back(w);
+      else if (std::find(taught.begin(), taught.end(), b.StartOf(*w)) != taught.end()) wrong.push_back(w);
+    }
     if (right.size() < 2) continue;
     dice.Shuffle(right);
     dice.Shuffle(wrong);
@@ -622,7 +624,9 @@ void TrueOrFalseStart(Builder& b, const StageRow& s, StagePlan& p, Dice& dice) {
   p.optionsOnScreen = 2;
   const auto phonemes = b.TaughtPhonemes(s.from);
   std::vector<const Word*> pool;
-  for (const Word* w : read ? b.Readable(s.from) : b.Pictured(s.from)) if (w->picture) pool.push_back(w);
+  for (const Word* w : read ? b.Readable(s.from) : b.Pictured(s.from)) {
+    if (w->picture && std::find(phonemes.begin(), phonemes.end(), b.StartOf(*w)) != phonemes.end()) pool.push_back(w);
+  }
   if (pool.size() < 6 || phonemes.size() < 3) Unfillable(s, "needs six pictured words");
   dice.Shuffle(pool);
   pool.resize(std::min<size_t>(pool.size(), 8));
@@ -657,16 +661,21 @@ void FillWord(Builder& b, const StageRow& s, StagePlan& p, Dice& dice) {
   if (usePictures) pool = pictured;
   if (pool.size() < 4) Unfillable(s, "needs four readable words");
   p.answer = {true, false, usePictures, false};
-  pool.resize(std::min<size_t>(pool.size(), 6));
   std::vector<std::string> gaps;
   std::vector<Json> items;
+  std::map<std::string, std::string> gapIdOfText;  // one grapheme id per written gap
   for (const Word* w : pool) {
+    if (items.size() >= 6) break;
     size_t gap = w->graphemes.size();
     for (size_t i = 0; i < w->graphemes.size(); ++i) if (fresh.count(w->graphemes[i])) { gap = i; break; }
     if (gap == w->graphemes.size()) {
       for (size_t i = 0; i < w->graphemes.size(); ++i) {
         if (b.c_.FindPhoneme(b.c_.FindGrapheme(w->graphemes[i])->phoneme)->vowel) { gap = i; break; }
       }
+    }
+    const std::string& gapText = b.c_.FindGrapheme(w->graphemes[gap])->text;
+    if (auto [it, added] = gapIdOfText.emplace(gapText, w->graphemes[gap]); !added && it->second != w->graphemes[gap]) {
+      continue;  // "ow" in cow and in snow look alike: one of them per stage
     }
     items.push_back(b.FillItem(*w, gap));
     if (std::find(gaps.begin(), gaps.end(), w->graphemes[gap]) == gaps.end()) gaps.push_back(w->graphemes[gap]);
@@ -876,8 +885,16 @@ GameContent BuildGame(const Curriculum& c, const std::string& version) {
     for (const auto& tr : c.tricky) if (tr.world == w.id) t.push_back("hf." + Lower(tr.text));
     curriculum.push_back(Json{{"worldId", w.id}, {"graphemes", g}, {"trickyWords", t}});
   }
+  // Every letter, sound, grapheme, word and tricky word, whether or not a
+  // level uses it: what the content check reads words and sounds from.
+  Json items = Json::array();
+  for (char ch = 'a'; ch <= 'z'; ++ch) items.push_back(b.Letter(ch));
+  for (const auto& p : c.phonemes) items.push_back(b.PhonemeItem(p.id));
+  for (const auto& g : c.graphemes) items.push_back(b.GraphemeItem(g));
+  for (const auto& w : c.words) items.push_back(b.WordItem(w));
+  for (const auto& t : c.tricky) items.push_back(b.TrickyItem(t));
   out.game = Json{{"version", version}, {"worlds", worlds}, {"stages", stages}, {"levels", levels},
-                  {"storeItems", store}, {"books", Json::array()}, {"curriculum", curriculum}};
+                  {"storeItems", store}, {"books", Json::array()}, {"curriculum", curriculum}, {"items", items}};
   return out;
 }
 
