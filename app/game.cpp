@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "accounts/accounts_base_scene.h"
 #include "audio/audio_base_scene.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -15,6 +16,8 @@
 #include "platform/sdl/audio_sdl.h"
 #include "content/content_base_scene.h"
 #include "content/theme_art_setup.h"
+#include "game/game_utils.h"
+#include "games/register_games.h"
 #include "shell/base_scene.h"
 #include "shell/reachability_setup.h"
 #include "shell/shell_hooks.h"
@@ -98,9 +101,13 @@ bool Game::Boot() {
   base.extras.push_back([](Scene& s) { Marblemoor::AddThemeArtToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Marblemoor::AddContentToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
+  auto keyStore = settings_.keyStore;
+  base.extras.push_back([keyStore](Scene& s) { Marblemoor::AddAccountsToBaseScene(s, keyStore); });
   Engine& e = *engine_;
   e.RegisterScene("UI", [base](Scene& s) { Lumora::UI::BuildBaseScene(s, base); });
   e.RegisterScene("Landing", [](Scene& s) { Lumora::UI::BuildLandingScreen(s); });
+  RegisterStageGameScenes(e);
+  GameUtils::InstallHooks();
   e.LoadSceneNow("UI");
   return ok;
 }

@@ -8,6 +8,7 @@
 #include "platform/crash.h"
 #include "platform/draw.h"
 #include "platform/engine.h"
+#include "platform/key_store.h"
 #include "platform/ui_system.h"
 
 namespace Marblemoor {
@@ -20,6 +21,7 @@ struct GameSettings {
   bool memoryPrefs = false;
   uint64_t seed = 0;
   std::shared_ptr<platform::CrashReporter> crashReporter;  // tests; default: the hosted client
+  std::shared_ptr<platform::KeyStore> keyStore;            // tests; default: the desktop key store
 };
 
 class Game {

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "accounts/sign_in_inspect.h"
 #include "app/game.h"
 #include "app/scenario.h"
 #include "platform/log.h"
@@ -26,7 +27,9 @@ void Usage() {
                "  --data-dir DIR  keep preferences and usage events in DIR\n"
                "  --config FILE   use this configuration document\n"
                "  --api URL       use this backend service root\n"
-               "  --renderer accelerated  draw through the GPU (default: software)\n";
+               "  --renderer accelerated  draw through the GPU (default: software)\n"
+               "  --inspect-sign-in FILE  print the form, user name and loadOnStart of a\n"
+               "                  remembered sign-in file (never its password)\n";
 }
 
 }  // namespace
@@ -55,6 +58,11 @@ int main(int argc, char** argv) {
       else if (a == "--api") settings.api = next("--api");
       else if (a == "--renderer") accelerated = next("--renderer") == "accelerated";
       else if (a == "--seed") settings.seed = std::stoull(next("--seed"));
+      else if (a == "--inspect-sign-in") {
+        const std::string file = next("--inspect-sign-in");
+        platform::Log::SetEcho(false);
+        return Marblemoor::InspectSignInFile(file, std::cout, std::cerr, platform::MakeDesktopKeyStore());
+      }
       else if (a == "--help" || a == "-h") {
         Usage();
         return 0;

@@ -78,6 +78,7 @@ void ItemBank::DownloadLevelAssets(const nlohmann::json& level) {
 
   s3 = platform::MakeRef(FindCache());
   if (S3* cache = s3.get()) {
+    cache->BeginLevel();
     cache->spriteDictionary.clear();
     platform::Log::Info("Sprite Clear");
     cache->audioDictionary.clear();

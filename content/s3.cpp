@@ -45,10 +45,10 @@ void S3::StartDownload(Kind kind, const std::string& name) {
     // Its routines cannot run: rather than leave the level waiting for the
     // file, give it up at once.
     platform::Log::Error(name + " error -> the asset cache's object \"" + object().name() + "\" is inactive");
-    GiveUp(name, kind);
+    GiveUp(name, kind, level_);
     return;
   }
-  StartRoutine(Download(kind, name));
+  StartRoutine(Download(kind, name, level_));
 }
 
 std::shared_ptr<platform::AudioClip> S3::GetAudioWithKey(const std::string& name) const {
@@ -126,7 +126,7 @@ void S3::OnDisable() {
   stopped.erase(std::unique(stopped.begin(), stopped.end()), stopped.end());
   for (const auto& [kind, name] : stopped) {
     platform::Log::Error(name + " error -> the asset cache's object \"" + object().name() + "\" was deactivated");
-    GiveUp(name, kind);
+    GiveUp(name, kind, level_);
   }
 }
 

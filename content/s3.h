@@ -87,6 +87,14 @@ class S3 : public Lumora::UI::ClassSingleton<S3>, public ItemMediaSource {
   // Downloads waiting for their answer or their decoding.
   std::size_t downloadsInFlight() const { return transfers_.size(); }
 
+  // A new level's requests begin (the item bank calls it as it empties the
+  // caches). Downloads and retries started for an earlier level go on
+  // caching what they fetch, but they no longer retry or give files up, so
+  // an old retry giving up a name cannot take it off the new level's
+  // requests while the new level's own download of it is in flight.
+  void BeginLevel() { ++level_; }
+  uint64_t level() const { return level_; }
+
  protected:
   void OnDisable() override;
   void OnDestroy() override;
@@ -106,15 +114,16 @@ class S3 : public Lumora::UI::ClassSingleton<S3>, public ItemMediaSource {
   };
 
   void StartDownload(Kind kind, const std::string& name);
-  platform::Routine Download(Kind kind, std::string name);
-  platform::Routine Retry(std::string name, Kind kind);
-  void GiveUp(const std::string& name, Kind kind);
+  platform::Routine Download(Kind kind, std::string name, uint64_t level);
+  platform::Routine Retry(std::string name, Kind kind, uint64_t level);
+  void GiveUp(const std::string& name, Kind kind, uint64_t level);
   void Send(const std::shared_ptr<Transfer>& transfer);
   void Finished(const std::shared_ptr<Transfer>& transfer);
   void CancelAll();
 
   std::vector<std::shared_ptr<Transfer>> transfers_;
   std::vector<std::pair<Kind, std::string>> retrying_;  // waiting for their next try
+  uint64_t level_ = 0;  // which level's requests new downloads serve
 };
 
 }  // namespace Marblemoor

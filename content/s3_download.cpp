@@ -86,13 +86,13 @@ void S3::Send(const std::shared_ptr<Transfer>& transfer) {
 
 void S3::Finished(const std::shared_ptr<Transfer>& transfer) { std::erase(transfers_, transfer); }
 
-platform::Routine S3::Download(Kind kind, std::string name) {
+platform::Routine S3::Download(Kind kind, std::string name, uint64_t level) {
   const bool audio = kind == Kind::Audio;
   const std::string segment = EncodeFileName(name);
   if (segment.empty()) {
     // Not a file name the host could serve; asking again would not help.
     platform::Log::Error(name + " error -> the name is not a file name");
-    GiveUp(name, kind);
+    GiveUp(name, kind, level);
     co_return;
   }
 
@@ -139,7 +139,7 @@ platform::Routine S3::Download(Kind kind, std::string name) {
 
   if (!failure.empty()) {
     platform::Log::Error(name + " error -> " + failure);
-    StartRoutine(Retry(name, kind));
+    StartRoutine(Retry(name, kind, level));
     co_return;
   }
   if (cached()) {
@@ -157,20 +157,28 @@ platform::Routine S3::Download(Kind kind, std::string name) {
   }
 }
 
-platform::Routine S3::Retry(std::string name, Kind kind) {
+platform::Routine S3::Retry(std::string name, Kind kind, uint64_t level) {
+  const auto stale = [&] {
+    if (level == level_) return false;
+    platform::Log::Info(name + ": a new level has started; the earlier level's retry stops");
+    return true;
+  };
+  if (stale()) co_return;
   const int32_t failures = ++retryDictionary[name];
   if (failures < kMaxTries) {
     retrying_.emplace_back(kind, name);
     co_await platform::WaitSeconds{kRetryDelaySeconds};
     if (auto it = std::find(retrying_.begin(), retrying_.end(), std::make_pair(kind, name)); it != retrying_.end())
       retrying_.erase(it);
-    StartRoutine(Download(kind, name));
+    if (stale()) co_return;
+    StartRoutine(Download(kind, name, level));
     co_return;
   }
-  GiveUp(name, kind);
+  GiveUp(name, kind, level);
 }
 
-void S3::GiveUp(const std::string& name, Kind kind) {
+void S3::GiveUp(const std::string& name, Kind kind, uint64_t level) {
+  if (level != level_) return;  // an earlier level's file: the current requests are not its
   platform::Log::Info("Removing Asset");
   if (ItemBank* bank = ItemBank::GetInstance()) {
     if (kind == Kind::Sprite) {

@@ -144,8 +144,9 @@ void Animator::SetLayerWeight(int layer, float w) {
 
 float Animator::ClipTime(const AnimState& s, float time) const {
   if (!s.clip || s.clip->length <= 0) return 0;
-  if (s.clip->loop) return std::fmod(time, s.clip->length);
-  return std::min(time, s.clip->length);
+  float t = s.clip->loop ? std::fmod(time, s.clip->length) : std::min(time, s.clip->length);
+  if (s.clip->sampleRate > 0) t = std::floor(t * s.clip->sampleRate + 1e-4f) / s.clip->sampleRate;
+  return t;
 }
 
 StateInfo Animator::Info(int layer, int state, float time) const {

@@ -56,6 +56,9 @@ struct AnimClip {
   std::string name;
   float length = 1;  // seconds
   bool loop = false;
+  // Samples a second (0: every step). A slow idle clip sampled a few times
+  // a second changes the screen only then, so the window redraws less.
+  float sampleRate = 0;
   std::vector<AnimTrack> tracks;
   std::vector<AnimEvent> events;
 };

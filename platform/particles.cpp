@@ -62,6 +62,7 @@ void ParticleEffect::Step(float dt) {
     q.pos = q.pos + q.vel * dt;
   }
   std::erase_if(live_, [](const Particle& q) { return q.age >= q.life; });
+  if (destroyWhenFinished && !IsPlaying()) engine().Destroy(&object());
 }
 
 Rect ParticleEffect::Bounds() const {

@@ -19,6 +19,7 @@ class ParticleEffect : public ComponentOf<ParticleEffect, Renderer2D> {
   float duration = 0.5f;     // seconds of emission (rate)
   bool loop = false;
   bool playOnEnable = true;
+  bool destroyWhenFinished = false;  // the object goes once the effect is over
   float lifetimeMin = 0.6f, lifetimeMax = 1.0f;
   float speedMin = 2, speedMax = 4;  // world units a second
   float angle = 90, spread = 360;    // direction and cone, degrees

@@ -102,8 +102,9 @@ void World2D::UpdateOverlaps() {
     for (size_t j = i + 1; j < areas.size(); ++j) {
       TouchArea2D* a = areas[i];
       TouchArea2D* b = areas[j];
+      // Pairs keep creation order (the order of the lookup), so the
+      // notifications come in the same order in every build.
       if ((a->isTrigger || b->isTrigger) && a->IsTouching(*b)) {
-        if (a > b) std::swap(a, b);
         now.push_back({side(a), side(b)});
       }
     }

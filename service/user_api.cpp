@@ -10,6 +10,9 @@ namespace {
 
 const EndpointUrl kMe("/user");
 const EndpointUrl kSignIn("/user/authenticate");
+const EndpointUrl kRegisterParent("/user/registeruser");
+const EndpointUrl kRegisterUsers("/user/register");
+const EndpointUrl kForgot("/user/forgot");
 const EndpointUrl kProgresses("/user/progressNoResponse");
 const EndpointUrl kUpdateSelf("/user/update/self");
 const EndpointUrl kMasterWorld("/user/masterworld/{worldID}");
@@ -24,6 +27,27 @@ void UserAPI::Authenticate(const nlohmann::ordered_json& user, ResponseCallback 
   HeaderMap headers;
   APIUtils::addJsonHeader(headers);
   API::send(kSignIn, HttpMethod::POST, headers, user, std::move(callback));
+}
+
+void UserAPI::RegisterUser(const nlohmann::ordered_json& user, ResponseCallback callback) {
+  HeaderMap headers;
+  APIUtils::addJsonHeader(headers);
+  API::send(kRegisterParent, HttpMethod::POST, headers, user, std::move(callback));
+}
+
+void UserAPI::Register(const nlohmann::ordered_json& users, ResponseCallback callback) {
+  HeaderMap headers;
+  APIUtils::addJsonHeader(headers);
+  nlohmann::ordered_json body = users.is_array() ? users : nlohmann::ordered_json::array({users});
+  API::send(kRegisterUsers, HttpMethod::POST, headers, body, std::move(callback));
+}
+
+void UserAPI::ForgotPassword(const std::string& username) {
+  HeaderMap headers;
+  APIUtils::addJsonHeader(headers);
+  nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+  entry["username"] = username;
+  API::send(kForgot, HttpMethod::POST, headers, nlohmann::ordered_json::array({entry}));
 }
 
 void UserAPI::PutProgresses(const nlohmann::ordered_json& progresses, ResponseCallback callback) {

@@ -114,4 +114,15 @@ TEST_F(World2DTest, AStillScreenPaintsTheSameFrameAndAMovingOneDoesNot) {
   Frame();
   EXPECT_NE(ui->lastFrame().Hash(), a);
   EXPECT_TRUE(world->Animating());
+  // Sampled four times a second, the same clip changes the frame only then.
+  clip->sampleRate = 4;
+  int changes = 0;
+  uint64_t last = ui->lastFrame().Hash();
+  for (int i = 0; i < 60; ++i) {
+    Frame();
+    if (ui->lastFrame().Hash() != last) ++changes;
+    last = ui->lastFrame().Hash();
+  }
+  EXPECT_GE(changes, 3);
+  EXPECT_LE(changes, 5);
 }

@@ -16,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import icons  # noqa: E402
+import interface  # noqa: E402
 import monsters  # noqa: E402
 import options  # noqa: E402
 import scenes  # noqa: E402
@@ -46,6 +47,7 @@ def pictures():
         yield f"ThemeArt/Receptacles/{kind}", options.receptacle(kind)
     for name in ("marble", "lockGold", "backpack"):
         yield f"Items/{name}", options.item_picture(name)
+    yield from interface.pictures()
 
 
 def main():

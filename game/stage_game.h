@@ -1,0 +1,104 @@
+#pragma once
+// The stage game lifecycle every mini-game shares (docs/games.md): scene
+// creation, the per-frame preparation check (items request, downloads),
+// the download check, the start routine with the stage attempt, the
+// instruction routine, the question loop, completion and scene end.
+//
+// A mini-game derives from StageGame and writes only what differs: its
+// scene preparation, SetQuestions, its layout, and how a question is built,
+// presented and judged. Games with rounds of questions override
+// BuildQuestion / PresentQuestion and use PauseAndLoadNewQuestion; others
+// override NewQuestion itself.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/option.h"
+#include "game/stage_question.h"
+#include "platform/engine.h"
+#include "service/http_status_code.h"
+#include "world/stage.h"
+
+namespace Marblemoor {
+
+class StageGame : public platform::Component {
+ public:
+  // How often a refused attempt start is sent again, and how far apart.
+  static constexpr int kAttemptStartRetries = 3;
+  static constexpr float kAttemptStartRetryDelay = 2.f;
+  static constexpr float kDownloadPollSeconds = 0.1f;
+
+  // Scene settings.
+  platform::Ref<platform::Object> demo;
+  float delayBetweenQuestions = 1.75f;
+  float instructionDelay = 0.8f;
+
+  // State.
+  Stage stage;
+  int32_t questionNumber = 0;
+  std::vector<StageQuestion> stageQuestions;
+  std::vector<platform::Ref<Option>> activeOptions;
+  bool callItemAPI = false;
+  bool callS3 = false;
+  bool finishedCallingS3 = false;
+  bool gameStarted = false;
+  std::optional<nlohmann::json> itemJSON;
+
+  // Scene bindings, the same in every mini-game.
+  void EndDemo();
+  void Cheat(int stars);
+
+  // True once completion has been launched.
+  bool gameOver() const { return gameOver_; }
+  // Attempt starts sent (the first and the retries).
+  int attemptStartsSent() const { return attemptStarts_; }
+
+  void OnCloned(const platform::CloneMap& map) override;
+
+ protected:
+  // --- What each game writes ---------------------------------------------
+  // Theme art, hidden answer markers (scene creation, step 2).
+  virtual void PrepareScene() {}
+  // Builds stageQuestions from the level's items array.
+  virtual void SetQuestions(const nlohmann::json& items) = 0;
+  // Positions and sizes computed once the questions exist (start step 2).
+  virtual void ComputeLayout() {}
+  // The question loop's frame (see the .cpp). Games with their own loop
+  // override it.
+  virtual void NewQuestion();
+  virtual int32_t QuestionCount() const { return static_cast<int32_t>(stageQuestions.size()); }
+  virtual void BuildQuestion() {}
+  virtual void PresentQuestion() {}
+
+  // --- Shared steps a game calls --------------------------------------------
+  // Records one judged answer against the question's start time.
+  void RecordAnswer(const std::string& question, const std::vector<std::string>& attempts, bool correct);
+  // Removes the question's objects, moves on, waits when asked, next question.
+  platform::Routine PauseAndLoadNewQuestion(bool pause);
+  void DestroyActiveOptions();
+  // Completion: launches the stage rules' game-complete routine once.
+  void GameOver();
+  // The stage's instruction clip's length in seconds (0 without one).
+  float InstructionLength() const;
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void PreparationCheck();
+  void ItemsAnswered(Lumora::API::HttpStatusCode status, nlohmann::json body);
+  void AttemptAnswered(Lumora::API::HttpStatusCode status, const nlohmann::json& body);
+  void SendAttemptStart();
+  platform::Routine CheckDownloadsComplete(nlohmann::json items);
+  platform::Routine StartRoutineSteps();
+  platform::Routine WaitForInstructionAudio();
+  platform::Routine RetryAttemptStart();
+
+  bool gameOver_ = false;
+  int attemptStarts_ = 0;
+};
+
+}  // namespace Marblemoor

@@ -1,0 +1,111 @@
+#include "game/stage_scene.h"
+
+#include "game/game_utils.h"
+#include "game/stage_game.h"
+#include "platform/camera.h"
+#include "shell/page_visit.h"
+#include "shell/widgets.h"
+#include "world/world_bank.h"
+
+namespace Marblemoor {
+
+using namespace platform;
+using namespace Lumora::UI;
+
+std::string StageTheme() {
+  if (GameUtils::stage)
+    if (const World* w = WorldBank::GetWorld(GameUtils::stage->worldID); w && !w->theme.empty()) return w->theme;
+  return "water";
+}
+
+namespace {
+Image* AddImage(Object* o, const std::string& resource, Color tint = {1, 1, 1, 1}) {
+  auto* img = o->AddComponent<Image>();
+  img->sprite = LoadSpriteResource(resource);
+  img->color = tint;
+  return img;
+}
+
+void BuildMeter(Object* canvas, StageSceneParts& parts) {
+  Object* hud = MakeBox(canvas, "StageHud", {0, 1}, {0, 0}, {0, 0});
+  auto* meter = hud->AddComponent<MeterUpdate>();
+  meter->heartFull = LoadSpriteResource("Interface/heart", 256);
+  meter->heartOutline = LoadSpriteResource("Interface/heartOutline", 256);
+  for (int i = 0; i < kHeartIcons; ++i) {
+    Object* heart = MakeBox(canvas, "heart" + std::to_string(i), {0, 1}, {250.f + 100.f * i, -80}, {92, 92});
+    auto* img = heart->AddComponent<Image>();
+    img->sprite = meter->heartFull;
+    img->raycastTarget = false;
+    meter->lives.push_back(MakeRef(img));
+  }
+  // The meter: a rounded track with the fill inside and a star at its end.
+  Object* track = MakeBox(canvas, "meterTrack", {1, 1}, {-480, -80}, {720, 64});
+  AddPanel(track, Color::Rgb(255, 250, 238, 0.95f), 32)->outlineWidth = 5;
+  track->GetComponent<Panel>()->outline = Color::Rgb(120, 100, 140);
+  track->GetComponent<Panel>()->raycastTarget = false;
+  Object* fillBox = MakeBox(track, "meterFill", {0.5f, 0.5f}, {0, 0}, {690, 40});
+  auto* fill = fillBox->AddComponent<Image>();
+  fill->sprite = nullptr;
+  fill->color = Color::Rgb(81, 207, 102);
+  fill->preserveAspect = false;
+  fill->fillAmount = 0;
+  fill->raycastTarget = false;
+  meter->foreground = MakeRef(fill);
+  Object* star = MakeBox(canvas, "meterStar", {1, 1}, {-90, -80}, {96, 96});
+  AddImage(star, "Interface/star")->raycastTarget = false;
+  parts.meter = meter;
+}
+
+void BuildDemo(Object* canvas, StageSceneParts& parts) {
+  Object* demo = MakeFill(canvas, "demo");
+  AddPanel(demo, Color::Rgb(30, 30, 60, 0.55f));  // dims and blocks the game behind
+  Object* card = MakeBox(demo, "demoCard", {0.5f, 0.5f}, {0, 30}, {1240, 760});
+  auto* cardPanel = AddPanel(card, Palette::Cream, 48);
+  cardPanel->outlineWidth = 8;
+  cardPanel->outline = Color::Rgb(120, 100, 140);
+  Object* close = MakeBox(card, "demoClose", {0.5f, 0}, {0, 20}, {220, 220});
+  AddImage(close, "Interface/playButton");
+  parts.demoClose = close->AddComponent<Button>();
+  parts.demo = demo;
+  parts.demoCard = card;
+}
+}  // namespace
+
+StageSceneParts BuildStageScene(Scene& scene, const std::string& theme) {
+  Engine& e = *Engine::Current();
+  StageSceneParts parts;
+  parts.camera = e.CreateObjectIn(scene, "Main Camera");
+  parts.camera->SetTag("MainCamera");
+  parts.camera->SetPosition({0, 0, -10});
+  parts.camera->AddComponent<Camera>();
+
+  Object* bg = e.CreateObjectIn(scene, "background");
+  bg->SetPosition({0, 0, 50});
+  parts.background = bg->AddComponent<SpriteRenderer>();
+  parts.background->sprite = LoadSpriteResource("ThemeArt/Backgrounds/" + theme, 1920);
+  parts.background->size = {1920.f / 108, 1080.f / 108};
+  parts.background->preserveAspect = false;
+
+  parts.templates = e.CreateObjectIn(scene, "templates");
+  parts.templates->SetActive(false);
+
+  parts.canvas = MakeCanvas(scene, "GameCanvas", 10);
+  BuildMeter(parts.canvas, parts);
+  BuildDemo(parts.canvas, parts);
+
+  Object* visit = e.CreateObjectIn(scene, "PageVisit");
+  auto* page = visit->AddComponent<PageVisit>();
+  page->prefs.displayBackButton = true;
+  return parts;
+}
+
+void BindStageParts(const StageSceneParts& parts, StageGame& game) {
+  game.demo = parts.demo ? parts.demo->SelfRef() : Ref<Object>();
+  Ref<StageGame> g = MakeRef(&game);
+  if (parts.demoClose)
+    parts.demoClose->AddListener([g] {
+      if (StageGame* s = g.get()) s->EndDemo();
+    });
+}
+
+}  // namespace Marblemoor

@@ -1,0 +1,40 @@
+#pragma once
+// The parts every mini-game's scene has: the main camera, the theme's
+// background, the interface canvas with the lives and the progress meter,
+// the demonstration panel with its close button, and the screen's visit
+// record. A game's scene builder makes these first, then its own objects,
+// then its game component (so the meter is registered before the game's
+// creation step starts the stage).
+#include <string>
+
+#include "game/meter_update.h"
+#include "platform/engine.h"
+#include "platform/renderer2d.h"
+#include "platform/ui.h"
+
+namespace Marblemoor {
+
+class StageGame;
+
+struct StageSceneParts {
+  platform::Object* camera = nullptr;
+  platform::SpriteRenderer* background = nullptr;
+  platform::Object* canvas = nullptr;     // the game's interface, above the world
+  MeterUpdate* meter = nullptr;
+  platform::Object* demo = nullptr;       // hidden until the start routine shows it
+  platform::Object* demoCard = nullptr;   // where a game draws its demonstration
+  platform::Button* demoClose = nullptr;  // bound to the game's EndDemo
+  platform::Object* templates = nullptr;  // an inactive holder of option templates
+};
+
+// The theme key of the chosen stage's world; "water" when it is unknown.
+std::string StageTheme();
+// Lives shown: one more icon than the most lives a stage holds, so a lost
+// life can be shown empty.
+inline constexpr int kHeartIcons = 6;
+
+StageSceneParts BuildStageScene(platform::Scene& scene, const std::string& theme);
+// Binds the close button to the game and the demo to its field.
+void BindStageParts(const StageSceneParts& parts, StageGame& game);
+
+}  // namespace Marblemoor

@@ -1,0 +1,102 @@
+#pragma once
+// The whole game booted headless over a data folder and a key file store
+// that outlive a restart, with the log recorded.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "platform/key_store.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/sdl/sdl_backend.h"
+#include "service/player.h"
+#include "service/player_hooks.h"
+#include "tests/support/temp_dir.h"
+
+namespace accountstest {
+
+class GameFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { platform::sdl::InitSdl(true); }
+  void SetUp() override {
+    platform::Log::SetEcho(false);
+    logId_ = platform::Log::Subscribe([this](const std::string& text, const std::string&, platform::LogKind kind) {
+      lines.push_back({kind, text});
+    });
+  }
+  void TearDown() override {
+    game.reset();
+    Lumora::API::PlayerHooks::Reset();
+    platform::Log::Unsubscribe(logId_);
+    platform::Log::SetEcho(true);
+  }
+
+  // Boots the game (again) over the same data folder and key store.
+  void Start(const std::string& api) {
+    game.reset();
+    api_ = api;
+    Marblemoor::GameSettings s;
+    s.dataDir = dataDir().string();
+    s.headless = true;
+    s.api = api;
+    s.seed = 11;
+    s.keyStore = platform::MakeKeyFileStore((tmp / "keys").string());
+    Lumora::API::Player::Reset();
+    game = std::make_unique<Marblemoor::Game>(s);
+    if (beforeBoot) beforeBoot(*game);
+    game->Boot();
+    Frames(2);
+  }
+  void Restart() { Start(api_); }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) game->engine().Step(1.0 / 60);
+  }
+  // Steps frames until done() holds; false when the wall-clock bound ran out.
+  bool StepUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      game->engine().Step(1.0 / 60);
+    }
+    return true;
+  }
+  platform::Preferences& Prefs() { return game->engine().prefs(); }
+  std::filesystem::path dataDir() const { return tmp / "data"; }
+  std::filesystem::path signInFile() const { return dataDir() / "playerInfo.dat"; }
+
+  // Log lines of the game itself from index from on (the network check's
+  // own lines left out).
+  std::vector<std::string> LinesSince(size_t from) const {
+    std::vector<std::string> out;
+    for (size_t i = from; i < lines.size(); ++i)
+      if (lines[i].text.rfind("Network check", 0) != 0) out.push_back(lines[i].text);
+    return out;
+  }
+  bool Logged(const std::string& text) const {
+    for (const auto& l : lines)
+      if (l.text == text) return true;
+    return false;
+  }
+
+  struct Line {
+    platform::LogKind kind;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  testsupport::TempDir tmp;
+  std::unique_ptr<Marblemoor::Game> game;
+  std::function<void(Marblemoor::Game&)> beforeBoot;
+
+ private:
+  int logId_ = 0;
+  std::string api_;
+};
+
+}  // namespace accountstest

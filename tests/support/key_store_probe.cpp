@@ -1,0 +1,62 @@
+// key-store-probe: uses the Secret Service of the current D-Bus session the
+// way the game does, for tests that run it in a private session.
+//   key-store-probe find|create ALIAS     prints "missing" or a fingerprint
+//   key-store-probe protect FILE USER PW  writes a protected sign-in file
+//   key-store-probe read FILE             prints the file's user name
+// The fingerprint is a SHA-256 of the key, never the key.
+#include <iostream>
+
+#include <openssl/sha.h>
+
+#include "accounts/encryption.h"
+#include "accounts/sign_in_file.h"
+#include "platform/key_store.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const std::string cmd = argv[1];
+  std::shared_ptr<platform::SecretServiceStore> store = platform::MakeSecretServiceStore(10);
+  std::string why;
+  if (!store->Available(&why)) {
+    std::cout << "unavailable: " << why << "\n";
+    return 3;
+  }
+  if (cmd == "find" || cmd == "create") {
+    platform::KeyLookup k = cmd == "find" ? store->Find(argv[2]) : store->FindOrCreate(argv[2]);
+    if (k.missing) {
+      std::cout << "missing\n";
+      return 0;
+    }
+    if (!k.key) {
+      std::cout << "error: " << k.error << "\n";
+      return 1;
+    }
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(k.key->data(), k.key->size(), digest);
+    static const char* hex = "0123456789abcdef";
+    std::string print;
+    for (int i = 0; i < 8; ++i) (print += hex[digest[i] >> 4]) += hex[digest[i] & 15];
+    std::cout << "key " << print << " size " << k.key->size() << "\n";
+    return 0;
+  }
+  Marblemoor::Encryption::SetKeyStore(store);
+  if (cmd == "protect" && argc == 5) {
+    auto pw = Marblemoor::Encryption::Encrypt(argv[4], &why);
+    if (!pw || !Marblemoor::SignInFile::Write(argv[2], {std::string(argv[3]), *pw, true}, &why)) {
+      std::cout << "error: " << why << "\n";
+      return 1;
+    }
+    std::cout << "written\n";
+    return 0;
+  }
+  if (cmd == "read") {
+    Marblemoor::SignInRead r = Marblemoor::SignInFile::Read(argv[2]);
+    if (r.status != Marblemoor::SignInRead::Status::Read) {
+      std::cout << "unreadable: " << r.error << "\n";
+      return 1;
+    }
+    std::cout << "user " << r.data.username.value_or("") << "\n";
+    return 0;
+  }
+  return 2;
+}
