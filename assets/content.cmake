@@ -14,6 +14,8 @@ add_executable(mmcontent
   tools/content/main.cpp tools/content/tables.cpp tools/content/model.cpp tools/content/levels.cpp
   tools/content/pictures.cpp tools/content/doc.cpp tools/content/media.cpp)
 target_link_libraries(mmcontent PRIVATE nlohmann_json::nlohmann_json Threads::Threads)
+# The spelling rule is shared with the content check (server/content_spelling.h).
+target_include_directories(mmcontent PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(mmcontent PRIVATE -O2)
 set_target_properties(mmcontent PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MM_ASSET_WORK})
 

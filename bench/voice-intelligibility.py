@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """How well a speech recogniser understands the game's voice.
 
-Speaks every line of assets/voice/lines.tsv (and every letter sound of
-assets/voice/letter_sounds.tsv) with each voice under test, then lets
+Speaks every line of assets/voice/lines.tsv, and every speech sound that
+items use (server/content/phonemes.tsv, at its own speed, as the content
+build speaks it), with each voice under test, then lets
 pocketsphinx (Debian's pocketsphinx + pocketsphinx-en-us) listen:
 
 - lines picked: decoded with a grammar whose only sentences are the game's
@@ -10,7 +11,7 @@ pocketsphinx (Debian's pocketsphinx + pocketsphinx-en-us) listen:
 - word error rate: decoded with a bigram language model of the game's
   sentences, so near misses show as wrong words rather than as another
   whole sentence.
-- letter sounds: decoded with a grammar of the letter sounds alone (each one
+- speech sounds: decoded with a grammar of the letter sounds alone (each one
   a "word" whose pronunciation is its phones); a sound counts when the
   recogniser picks it.
 
@@ -52,15 +53,32 @@ def read_lines():
     return rows
 
 
+# How a listener may hear each speech sound of server/content/phonemes.tsv,
+# in the recogniser's phones (stops and glides may carry a short "uh").
+HEARD_AS = {
+    "s": "S", "a": "AE", "t": "T | T AH", "p": "P | P AH", "i": "IH", "n": "N", "m": "M", "d": "D | D AH",
+    "g": "G | G AH", "o": "AA", "k": "K | K AH", "e": "EH", "u": "AH", "r": "R | R AH | ER", "h": "HH | HH AH",
+    "b": "B | B AH", "f": "F", "l": "L", "j": "JH | JH AH", "v": "V", "w": "W | W AH", "ks": "K S",
+    "y": "Y | Y AH", "z": "Z", "kw": "K W | K W AH", "sh": "SH", "ch": "CH | CH AH", "th": "TH", "ng": "NG",
+    "ai": "EY", "ee": "IY", "igh": "AY", "oa": "OW", "oo": "UW", "oo-short": "UH", "ar": "AA R", "or": "AO R",
+    "ur": "ER", "ow": "AW", "oi": "OY", "ear": "IH R | IY R", "air": "EH R", "ure": "Y UH R | Y UW R",
+    "er": "ER | AH", "yoo": "Y UW",
+}
+
+
 def read_letter_sounds():
+    """The items' speech sounds: (grammar word, espeak-ng input, words a minute, phones)."""
     rows = []
-    with open(os.path.join(VOICE_DIR, "letter_sounds.tsv"), encoding="utf-8") as f:
+    with open(os.path.join(ROOT, "server", "content", "phonemes.tsv"), encoding="utf-8") as f:
         for raw in f:
             raw = raw.rstrip("\n")
             if not raw.strip() or raw.lstrip().startswith("#"):
                 continue
-            key, spoken, phones = re.split(r"\t+", raw)
-            rows.append((key, spoken, [p.strip() for p in phones.split("|")]))
+            sound, _kind, spoken, speed = re.split(r"\t+", raw)[:4]
+            if sound not in HEARD_AS:
+                sys.exit(f"phonemes.tsv: no phones for the sound '{sound}' (add it to HEARD_AS)")
+            rows.append((sound.replace("-", "_"), f"[[{spoken}]]", int(speed),
+                         [p.strip() for p in HEARD_AS[sound].split("|")]))
     return rows
 
 
@@ -155,13 +173,22 @@ class Voice:
     def __init__(self, name, conf=None):
         self.name, self.conf = name, conf
 
-    def speak(self, text, out_wav, work):
+    def speak(self, text, out_wav, rate=None):
+        """Speaks as the asset build does; a rate overrides the settings' own
+        (the content build speaks each speech sound at its table's speed)."""
         txt = out_wav + ".txt"
         with open(txt, "w") as f:
             f.write(text + "\n")
         raw = out_wav + ".voice.wav"
         if self.conf:
-            subprocess.run(["sh", os.path.join(VOICE_DIR, "speak.sh"), self.conf, txt, raw], check=True)
+            conf = self.conf
+            if rate:
+                conf = out_wav + ".conf"
+                with open(self.conf) as src, open(conf, "w") as dst:
+                    dst.write(src.read() + f"\nRATE={rate}\n")
+            subprocess.run(["sh", os.path.join(VOICE_DIR, "speak.sh"), conf, txt, raw], check=True)
+            if rate:
+                os.remove(conf)
         else:
             subprocess.run(["espeak-ng", "-v", "en-us", "-f", txt, "-w", raw], check=True)
         # The recogniser's model wants 16 kHz mono. sox dithers (a faint
@@ -195,12 +222,13 @@ def decode(wavs, work, tag, **model):
 def measure(voice, lines, sounds, work, jobs):
     folder = os.path.join(work, re.sub(r"[^A-Za-z0-9]+", "_", voice.name))
     os.makedirs(folder, exist_ok=True)
-    jobs_list = [(s, os.path.join(folder, f"line{i:02d}.wav")) for i, (_, s) in enumerate(lines)]
-    jobs_list += [(spoken, os.path.join(folder, f"sound{i:02d}.wav")) for i, (_, spoken, _) in enumerate(sounds)]
+    jobs_list = [(s, os.path.join(folder, f"line{i:02d}.wav"), None) for i, (_, s) in enumerate(lines)]
+    jobs_list += [(spoken, os.path.join(folder, f"sound{i:02d}.wav"), speed)
+                  for i, (_, spoken, speed, _) in enumerate(sounds)]
     with ThreadPoolExecutor(jobs) as pool:
-        list(pool.map(lambda j: voice.speak(j[0], j[1], work), jobs_list))
-    line_wavs = [w for _, w in jobs_list[: len(lines)]]
-    sound_wavs = [w for _, w in jobs_list[len(lines):]]
+        list(pool.map(lambda j: voice.speak(*j), jobs_list))
+    line_wavs = [j[1] for j in jobs_list[: len(lines)]]
+    sound_wavs = [j[1] for j in jobs_list[len(lines):]]
     refs = [words(s) for _, s in lines]
     g = lm = []
     if lines:
@@ -216,7 +244,7 @@ def measure(voice, lines, sounds, work, jobs):
     if sounds:
         s = decode(sound_wavs, work, voice.name + "-sounds", jsgf=os.path.join(work, "sounds.gram"),
                    dict=os.path.join(work, "sounds.dict"))
-        keys = [k for k, _, _ in sounds]
+        keys = [k for k, _, _, _ in sounds]
         result["sounds"] = sum(1 for k, h in zip(keys, s) if h == [k])
         result["sound_count"] = len(sounds)
         result["sound_misses"] = [f"{k}->{'/'.join(h) or '-'}" for k, h in zip(keys, s) if h != [k]]
@@ -233,7 +261,7 @@ def main():
     ap.add_argument("--keep", help="keep the spoken files and decoder input in this folder")
     ap.add_argument("--misses", action="store_true", help="list what was not recognised")
     ap.add_argument("--lead", help="seconds of silence before each --try line (speak.sh: 0.08)")
-    ap.add_argument("--sounds-only", action="store_true", help="measure the letter sounds alone")
+    ap.add_argument("--sounds-only", action="store_true", help="measure the speech sounds alone")
     ap.add_argument("--shape", help='sox effects after espeak-ng for --try voices (default: "bass +2 treble -3")')
     a = ap.parse_args()
     for tool in ("espeak-ng", "sox", "pocketsphinx_batch"):
@@ -250,8 +278,8 @@ def main():
     write_dictionary(os.path.join(work, "lines.dict"), load_dictionary({w for r in refs for w in r}))
     write_grammar(os.path.join(work, "lines.gram"), refs)
     write_bigram_lm(os.path.join(work, "lines.arpa"), refs)
-    write_dictionary(os.path.join(work, "sounds.dict"), {k: phones for k, _, phones in sounds})
-    write_grammar(os.path.join(work, "sounds.gram"), [[k] for k, _, _ in sounds])
+    write_dictionary(os.path.join(work, "sounds.dict"), {k: phones for k, _, _, phones in sounds})
+    write_grammar(os.path.join(work, "sounds.gram"), [[k] for k, _, _, _ in sounds])
 
     voices = []
     if not a.no_baseline:
@@ -271,7 +299,7 @@ def main():
                 f.write(f"LEAD={a.lead}\n")
         voices.append(Voice(t, conf))
 
-    print(f"{'voice':34} {'lines picked':>13} {'word errors':>12} {'letter sounds':>14}")
+    print(f"{'voice':34} {'lines picked':>13} {'word errors':>12} {'speech sounds':>14}")
     try:
         for v in voices:
             r = measure(v, [] if a.sounds_only else lines, sounds, work, a.jobs)

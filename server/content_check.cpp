@@ -9,6 +9,7 @@
 
 #include "server/content_check_state.h"
 #include "server/content_media.h"
+#include "server/content_spelling.h"
 #include "server/game_content.h"
 
 namespace server {
@@ -74,21 +75,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string JoinGraphemes(const std::vector<std::string>& texts) {
-  std::string out, held;
-  for (const std::string& t : texts) {
-    std::string pending = held;
-    held.clear();
-    if (auto us = t.find('_'); us != std::string::npos) {
-      out += t.substr(0, us);
-      held = t.substr(us + 1);
-    } else {
-      out += t;
-    }
-    out += pending;
-  }
-  return out + held;
-}
+std::string JoinGraphemes(const std::vector<std::string>& texts) { return contentspelling::JoinGraphemes(texts); }
 
 int Gaps(const std::string& wordOrder) {
   return static_cast<int>(std::count_if(wordOrder.begin(), wordOrder.end(), [](char c) { return c >= '1' && c <= '9'; }));

@@ -43,10 +43,10 @@ std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& 
 void RegisterContentRoutes(Router& router, const std::filesystem::path& contentDir) {
   router.Get("/audio/{name}.wav", [folder = contentDir / "audio"](const Request& req, Response& res) {
     ServeFrom(folder, ".wav", "audio/wav", req, res);
-  });
+  }, Router::Work::kQuick);
   router.Get("/sprites/{name}.png", [folder = contentDir / "sprites"](const Request& req, Response& res) {
     ServeFrom(folder, ".png", "image/png", req, res);
-  });
+  }, Router::Work::kQuick);
 }
 
 }  // namespace server

@@ -8,7 +8,7 @@ namespace server {
 void RegisterHealthRoutes(Router& router, Storage& storage) {
   router.Get("/health", [](const Request&, Response& res) {
     ReplyJson(res, 200, {{"version", kServiceVersion}});
-  });
+  }, Router::Work::kQuick);
   router.Get("/mm/version", [&storage](const Request&, Response& res) {
     ReplyJson(res, 200,
               {{"name", kServiceName},

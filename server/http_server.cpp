@@ -1,240 +1,168 @@
 #include "server/http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <cerrno>
+#include <cstring>
+#include <thread>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-
-#include "server/request_log.h"
+#include "server/http_loop.h"
+#include "server/worker_pool.h"
 
 namespace server {
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using namespace std::chrono_literals;
+
 namespace {
 
-constexpr size_t kMaxHead = 64 * 1024;  // longer heads go to the library as they are
-constexpr int kStopCheckMs = 50;
+constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+constexpr auto kTickEvery = 100ms;
+constexpr auto kAcceptPause = 50ms;  // after a failed accept (out of descriptors)
+constexpr auto kWorkerGrace = 500ms;  // for handlers still running when the drain time is up
 
-bool NameIs(std::string_view line, std::string_view name) {
-  if (line.size() <= name.size() || line[name.size()] != ':') return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return false;
+asio::awaitable<void> AcceptLoop(HttpServer::Loop& loop) {
+  for (;;) {
+    auto [ec, socket] = co_await loop.acceptor->async_accept(kTuple);
+    if (loop.stopping || ec == asio::error::operation_aborted) co_return;
+    if (ec) {
+      asio::steady_timer pause(loop.io, kAcceptPause);
+      co_await pause.async_wait(kTuple);
+      continue;
+    }
+    asio::co_spawn(loop.io, Connection::Serve(std::make_shared<Connection>(loop, std::move(socket))),
+                   asio::detached);
   }
-  return true;
 }
 
-int ToMs(time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); }
-
-// Waits until the socket is ready for `events`; false on time-out or error.
-bool WaitFor(int sock, short events, int timeoutMs) {
-  pollfd p{sock, events, 0};
-  int ready;
-  do {
-    ready = ::poll(&p, 1, timeoutMs);
-  } while (ready < 0 && errno == EINTR);
-  return ready > 0;
+void Tick(HttpServer::Loop& loop) {
+  loop.tick.expires_after(kTickEvery);
+  loop.tick.async_wait([&loop](const boost::system::error_code& ec) {
+    if (ec) return;
+    if (loop.shared.hooks.tick) loop.shared.hooks.tick();
+    Tick(loop);
+  });
 }
 
-void Describe(const sockaddr_storage& address, std::string& ip, int& port) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-    port = ntohs(v4.sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-    port = ntohs(v6.sin6_port);
+std::string ListenError(const std::string& host, int port, const boost::system::error_code& ec) {
+  std::string text = "cannot listen on " + host + ":" + std::to_string(port);
+  if (ec == asio::error::address_in_use) return text + ": the port is already in use";
+  if (ec.value() == EADDRNOTAVAIL || ec.category() == asio::error::get_netdb_category() ||
+      ec.category() == asio::error::get_addrinfo_category()) {
+    return text + ": the address or port is not available";
   }
-  ip = text;
+  return text + ": " + ec.message();
 }
-
-// The connection as the library's request parser reads it: the head of
-// each request passes through TidyRequestHead first. The parser reads
-// exactly one request per process_request call, so "the next byte after
-// a request" is always the start of the next head.
-class ConnectionStream final : public httplib::Stream {
- public:
-  ConnectionStream(int sock, int readTimeoutMs, int writeTimeoutMs)
-      : sock_(sock), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs) {}
-
-  void BeginRequest() { headPending_ = true; }
-  // True when the parser stopped before the end of the head (a request
-  // line it refused); what follows cannot be trusted as another request.
-  bool HeadLeftUnread() const { return headLeft_ > 0; }
-
-  // Waits for the first byte of another request on a kept-alive connection.
-  bool WaitForNextRequest(int keepAliveMs, const std::atomic<bool>& stopping) {
-    if (offset_ < buffer_.size()) return true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(keepAliveMs);
-    while (!stopping) {
-      if (WaitFor(sock_, POLLIN, kStopCheckMs)) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-    }
-    return false;
-  }
-
-  bool is_readable() const override { return offset_ < buffer_.size() || WaitFor(sock_, POLLIN, readTimeoutMs_); }
-  bool is_writable() const override { return WaitFor(sock_, POLLOUT, writeTimeoutMs_); }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (headPending_) {
-      headPending_ = false;
-      LoadHead();
-    }
-    if (offset_ < buffer_.size()) {
-      size_t n = std::min(size, buffer_.size() - offset_);
-      std::memcpy(ptr, buffer_.data() + offset_, n);
-      offset_ += n;
-      headLeft_ -= std::min(headLeft_, n);
-      if (offset_ == buffer_.size()) {
-        buffer_.clear();
-        offset_ = 0;
-      }
-      return static_cast<ssize_t>(n);
-    }
-    if (!WaitFor(sock_, POLLIN, readTimeoutMs_)) return -1;
-    return Receive(ptr, size);
-  }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
-    ssize_t n;
-    do {
-      n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n;
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) Describe(address, ip, port);
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) Describe(address, ip, port);
-  }
-  socket_t socket() const override { return sock_; }
-
- private:
-  ssize_t Receive(char* ptr, size_t size) {
-    ssize_t n;
-    do {
-      n = ::recv(sock_, ptr, size, 0);
-    } while (n < 0 && errno == EINTR);
-    return n;
-  }
-
-  void LoadHead() {
-    buffer_.erase(0, offset_);
-    offset_ = 0;
-    headLeft_ = 0;
-    size_t searchFrom = 0;
-    for (;;) {
-      size_t end = buffer_.find("\r\n\r\n", searchFrom);
-      if (end != std::string::npos) {
-        std::string tidy = HttpServer::TidyRequestHead(std::string_view(buffer_).substr(0, end + 4));
-        buffer_.replace(0, end + 4, tidy);
-        headLeft_ = tidy.size();
-        return;
-      }
-      if (buffer_.size() > kMaxHead) return;
-      searchFrom = buffer_.size() < 3 ? 0 : buffer_.size() - 3;
-      if (!WaitFor(sock_, POLLIN, readTimeoutMs_)) return;
-      char chunk[4096];
-      ssize_t n = Receive(chunk, sizeof chunk);
-      if (n <= 0) return;
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-
-  int sock_;
-  int readTimeoutMs_;
-  int writeTimeoutMs_;
-  bool headPending_ = false;
-  std::string buffer_;  // bytes read from the socket, not yet handed out
-  size_t offset_ = 0;
-  size_t headLeft_ = 0;  // bytes of the current head not yet handed out
-};
 
 }  // namespace
 
-bool HttpServer::WidenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
-
-std::string HttpServer::TidyRequestHead(std::string_view head) {
-  const size_t lineEnd = head.find("\r\n");
-  if (lineEnd == std::string_view::npos || lineEnd == 0 || !head.ends_with("\r\n\r\n")) return std::string(head);
-  const std::string_view line = head.substr(0, lineEnd);
-  const size_t first = line.find(' ');
-  const size_t last = line.rfind(' ');
-  if (first == std::string_view::npos || last == first) return std::string(head);
-
-  std::string out;
-  out.reserve(head.size() + 24);
-  out.append(line.substr(0, first + 1));
-  const std::string_view target = line.substr(first + 1, last - first - 1);
-  const size_t query = target.find('?');
-  if (query == std::string_view::npos) {
-    out.append(target);
-  } else {
-    out.append(target.substr(0, query + 1));
-    for (char c : target.substr(query + 1)) {
-      if (c == '?') {
-        out.append("%3F");
-      } else {
-        out.push_back(c);
-      }
-    }
+void HttpServer::Loop::BeginStop() {
+  stopping = true;
+  boost::system::error_code ec;
+  if (acceptor) acceptor->close(ec);
+  // Connections waiting for a request are closed now; those answering one
+  // finish it and close after.
+  std::vector<Connection*> waiting;
+  for (Connection* connection : connections) {
+    if (connection->waiting()) waiting.push_back(connection);
   }
-  out.append(line.substr(last));
-
-  const std::string_view fields = head.substr(lineEnd);  // "\r\n...\r\n\r\n"
-  bool sized = false;
-  for (size_t at = 2; at < fields.size();) {
-    size_t next = fields.find("\r\n", at);
-    if (next == std::string_view::npos) break;
-    std::string_view field = fields.substr(at, next - at);
-    sized = sized || NameIs(field, "content-length") || NameIs(field, "transfer-encoding");
-    at = next + 2;
-  }
-  if (sized) {
-    out.append(fields);
-  } else {
-    out.append(fields.substr(0, fields.size() - 2));
-    out.append("Content-Length: 0\r\n\r\n");
-  }
-  return out;
+  for (Connection* connection : waiting) connection->Close();
 }
 
-bool HttpServer::process_and_close_socket(socket_t sock) {
-  // The library sends head and body in two writes; without this the body
-  // waits for the client's delayed ACK on kept-alive connections.
-  int yes = 1;
-  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  ConnectionStream stream(sock, ToMs(read_timeout_sec_, read_timeout_usec_),
-                          ToMs(write_timeout_sec_, write_timeout_usec_));
-  bool ok = false;
-  const int keepAliveMs = static_cast<int>(keep_alive_timeout_sec_ * 1000);
-  for (size_t left = keep_alive_max_count_; left > 0; --left) {
-    if (!stream.WaitForNextRequest(keepAliveMs, stopping_)) break;
-    const bool lastOne = left == 1 || stopping_;
-    bool closed = false;
-    stream.BeginRequest();
-    RequestLog::Begin();
-    ok = process_request(stream, lastOne, closed, nullptr);
-    if (!ok || closed || stream.HeadLeftUnread()) break;
+HttpServer::HttpServer(Settings settings, const Router& router, WorkerPool& pool, Hooks hooks)
+    : settings_(std::move(settings)),
+      shared_(new Shared{router, pool, settings_.limits, settings_.latencyMs, std::move(hooks)}) {
+  const size_t count = settings_.ioThreads == 0 ? 1 : settings_.ioThreads;
+  for (size_t i = 0; i < count; ++i) loops_.push_back(std::make_unique<Loop>(*shared_));
+}
+
+HttpServer::~HttpServer() {
+  // Connections and their coroutines go with the loops; the pool must not
+  // hold any of their jobs by then.
+  shared_->pool.Shutdown();
+  loops_.clear();
+}
+
+std::string HttpServer::Bind() {
+  boost::system::error_code ec;
+  tcp::resolver resolver(loops_[0]->io);
+  auto found = resolver.resolve(settings_.host, std::to_string(settings_.port),
+                                tcp::resolver::numeric_service | tcp::resolver::passive, ec);
+  if (ec || found.empty()) return ListenError(settings_.host, settings_.port, ec ? ec : asio::error::host_not_found);
+  const tcp::endpoint endpoint = found.begin()->endpoint();
+  tcp::acceptor& first = loops_[0]->acceptor.emplace(loops_[0]->io);
+  // SO_REUSEADDR only: a second service on a taken port must fail, not share it.
+  first.open(endpoint.protocol(), ec);
+  if (!ec) first.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) first.bind(endpoint, ec);
+  if (!ec) first.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    loops_[0]->acceptor.reset();
+    return ListenError(settings_.host, settings_.port, ec);
   }
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return ok;
+  port_ = first.local_endpoint(ec).port();
+  for (size_t i = 1; i < loops_.size(); ++i) {
+    const int fd = ::dup(first.native_handle());
+    if (fd < 0) return ListenError(settings_.host, settings_.port, {errno, boost::system::system_category()});
+    loops_[i]->acceptor.emplace(loops_[i]->io, endpoint.protocol(), fd);
+  }
+  return {};
+}
+
+bool HttpServer::Run() {
+  {
+    std::lock_guard lock(mutex_);
+    if (ran_) return true;
+    ran_ = true;
+  }
+  std::vector<std::thread> threads;
+  for (auto& loop : loops_) {
+    if (loop->acceptor) asio::co_spawn(loop->io, AcceptLoop(*loop), asio::detached);
+    Tick(*loop);
+    threads.emplace_back([loop = loop.get()] {
+      auto work = asio::make_work_guard(loop->io);
+      loop->io.run();
+      if (loop->shared.hooks.tick) loop->shared.hooks.tick();
+    });
+  }
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return stopRequested_; });
+  }
+  // Answers in flight get the drain time; then whatever is left is cut.
+  const auto until = std::chrono::steady_clock::now() + settings_.limits.drainTimeout;
+  while (std::chrono::steady_clock::now() < until) {
+    if (shared_->stopAcks == static_cast<int>(loops_.size()) && shared_->busy == 0) break;
+    std::this_thread::sleep_for(5ms);
+  }
+  for (auto& loop : loops_) loop->io.stop();
+  for (auto& thread : threads) thread.join();
+  // The loops no longer run: what is still open is cut here.
+  for (auto& loop : loops_) {
+    std::vector<Connection*> open(loop->connections.begin(), loop->connections.end());
+    for (Connection* connection : open) connection->Close();
+  }
+  return shared_->pool.Shutdown(kWorkerGrace);
+}
+
+void HttpServer::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopRequested_) return;
+    stopRequested_ = true;
+  }
+  changed_.notify_all();
+  for (auto& loop : loops_) {
+    asio::post(loop->io, [loop = loop.get()] {
+      loop->BeginStop();
+      ++loop->shared.stopAcks;
+    });
+  }
 }
 
 }  // namespace server

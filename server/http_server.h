@@ -1,39 +1,83 @@
 #pragma once
-// cpp-httplib's server with our own connection loop. It exists for three
-// reasons:
-//  - the library refuses a request target with more than one "?", and the
-//    game asks for pictures as "/sprites/NAME.png?v=3?v=N"; the head of each
-//    request is tidied before the library parses it (see TidyRequestHead);
-//  - the library reads a POST without Content-Length until the peer closes;
-//    such a request has no body, so the head gets "Content-Length: 0";
-//  - a kept-alive idle connection would hold shutdown for the whole
-//    keep-alive time; here it is dropped as soon as a stop is requested.
-// It also widens the listen backlog, which the library sets to 5.
-#include <httplib.h>
-
+// The service's HTTP/1.1 server on Asio and Beast. One I/O thread per core,
+// each with its own event loop and its own acceptor on the shared listening
+// socket; a connection lives on the loop that accepted it, as one
+// coroutine, so an idle or slow connection costs a socket and a few KB but
+// never a thread. Requests are framed by the library's strict parser and
+// handed to the Router; handlers that may block run on the WorkerPool and
+// the connection's coroutine resumes when they are done.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "server/http_limits.h"
 
 namespace server {
 
-class HttpServer : public httplib::Server {
- public:
-  // Call after binding.
-  bool WidenBacklog();
-  // Makes idle connections close; call before stop().
-  void BeginStopping() { stopping_ = true; }
+class Router;
+class WorkerPool;
 
-  // The head of one request (request line and header lines, ending with
-  // the blank line) as the library should see it: every "?" after the
-  // first in the target becomes "%3F", and a head with neither
-  // Content-Length nor Transfer-Encoding gets "Content-Length: 0". Any
-  // other head comes back unchanged.
-  static std::string TidyRequestHead(std::string_view head);
+// What the request log is told about each answer.
+struct AnsweredRequest {
+  std::string_view method;  // "" when the request line could not be read
+  std::string_view route;   // the pattern that matched, or ""
+  std::string_view path;    // the decoded path
+  int status = 0;
+  double milliseconds = 0;  // from the first byte of the request
+};
+
+class HttpServer {
+ public:
+  struct Settings {
+    std::string host = "127.0.0.1";
+    int port = 0;             // 0 picks a free port
+    size_t ioThreads = 1;
+    HttpLimits limits;
+    int latencyMs = 0;        // added before every answer
+  };
+  struct Hooks {
+    std::function<void(const AnsweredRequest&)> answered;  // on the I/O thread
+    std::function<void()> tick;  // on each I/O thread every 100 ms and as it ends
+  };
+
+  HttpServer(Settings settings, const Router& router, WorkerPool& pool, Hooks hooks);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds and listens; an empty text on success, else what went wrong.
+  std::string Bind();
+  int port() const { return port_; }
+
+  // Serves on the I/O threads until Stop(); then stops accepting, closes
+  // idle connections, lets answers in flight finish within the drain
+  // time, cuts the rest and shuts the worker pool down. False when a
+  // worker was still busy with a handler when time ran out: the pool's
+  // threads then still run, and the process should end without tearing
+  // down what they use.
+  bool Run();
+  // From any thread, before, during or after Run().
+  void Stop();
+
+  struct Loop;  // one I/O thread's event loop and its connections
+  struct Shared;
 
  private:
-  bool process_and_close_socket(socket_t sock) override;
-  std::atomic<bool> stopping_{false};
+  Settings settings_;
+  std::unique_ptr<Shared> shared_;
+  std::vector<std::unique_ptr<Loop>> loops_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopRequested_ = false;
+  bool ran_ = false;
 };
 
 }  // namespace server

@@ -1,7 +1,11 @@
 #include "server/options.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <functional>
 
 namespace server {
 namespace {
@@ -10,8 +14,8 @@ namespace {
 #define MM_SERVICE_DEFAULT_CONTENT_DIR "build/game-content"
 #endif
 
-bool ParseInt(const std::string& text, int low, int high, int& out) {
-  int value = 0;
+bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
+  long long value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
   out = value;
@@ -32,17 +36,69 @@ std::filesystem::path DefaultDataDir() {
 
 std::filesystem::path DefaultContentDir() { return MM_SERVICE_DEFAULT_CONTENT_DIR; }
 
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return 1;
+}
+
+namespace {
+
+// The numeric options: name, range, and where the value goes.
+struct NumberOption {
+  const char* name;
+  long long low;
+  long long high;
+  std::function<void(ServiceOptions&, long long)> store;
+};
+
+const std::vector<NumberOption>& NumberOptions() {
+  using std::chrono::milliseconds;
+  static const std::vector<NumberOption> options = {
+      {"--port", 0, 65535, [](ServiceOptions& o, long long v) { o.port = static_cast<int>(v); }},
+      {"--latency-ms", 0, 600000, [](ServiceOptions& o, long long v) { o.latencyMs = static_cast<int>(v); }},
+      {"--io-threads", 1, 1024, [](ServiceOptions& o, long long v) { o.ioThreads = static_cast<int>(v); }},
+      {"--threads", 1, 10000, [](ServiceOptions& o, long long v) { o.workerThreads = static_cast<int>(v); }},
+      {"--queue", 1, 1000000, [](ServiceOptions& o, long long v) { o.queueLimit = static_cast<int>(v); }},
+      {"--max-head-bytes", 1024, 16 << 20, [](ServiceOptions& o, long long v) { o.limits.maxHeadBytes = v; }},
+      {"--max-headers", 1, 10000, [](ServiceOptions& o, long long v) { o.limits.maxHeaderCount = v; }},
+      {"--max-body-bytes", 0, 1LL << 32, [](ServiceOptions& o, long long v) { o.limits.maxBodyBytes = v; }},
+      {"--head-timeout-ms", 1, 3600000, [](ServiceOptions& o, long long v) { o.limits.headTimeout = milliseconds(v); }},
+      {"--body-timeout-ms", 1, 3600000, [](ServiceOptions& o, long long v) { o.limits.bodyTimeout = milliseconds(v); }},
+      {"--idle-timeout-ms", 1, 3600000, [](ServiceOptions& o, long long v) { o.limits.idleTimeout = milliseconds(v); }},
+      {"--send-timeout-ms", 1, 3600000, [](ServiceOptions& o, long long v) { o.limits.sendTimeout = milliseconds(v); }},
+      {"--drain-timeout-ms", 0, 600000,
+       [](ServiceOptions& o, long long v) { o.limits.drainTimeout = milliseconds(v); }},
+      {"--token-lifetime", 1, 365 * 24 * 3600,
+       [](ServiceOptions& o, long long v) { o.tokenLifetimeSeconds = static_cast<int>(v); }},
+  };
+  return options;
+}
+
+}  // namespace
+
 std::string UsageText() {
   return "usage: marblemoor-service [options]\n"
-         "  --host HOST        address to listen on (default 127.0.0.1)\n"
-         "  --port N           port to listen on, 0 picks a free one (default 8080)\n"
-         "  --data-dir DIR     folder of the database (default $XDG_DATA_HOME/marblemoor-service)\n"
-         "  --content DIR      game content folder: game.json, audio/, sprites/ (default: the build's game-content)\n"
-         "  --latency-ms N     delay every answer by N milliseconds (for tests and benchmarks)\n"
-         "  --threads N        most worker threads, one per open connection (default 512)\n"
-         "  --token-lifetime S seconds a sign-in token is good for (default 604800, a week)\n"
-         "  --demo             create the demo accounts once and print how to sign in as each\n"
-         "  --help             show this text\n"
+         "  --host HOST             address to listen on (default 127.0.0.1)\n"
+         "  --port N                port to listen on, 0 picks a free one (default 8080)\n"
+         "  --data-dir DIR          folder of the database (default $XDG_DATA_HOME/marblemoor-service)\n"
+         "  --content DIR           game content folder: game.json, audio/, sprites/ (default: the build's game-content)\n"
+         "  --latency-ms N          delay every answer by N milliseconds (for tests and benchmarks)\n"
+         "  --io-threads N          threads reading and writing connections (default: one per core)\n"
+         "  --threads N             threads for storage and password work (default: one per core)\n"
+         "  --queue N               requests that may wait for those threads before 503 (default 1024)\n"
+         "  --max-head-bytes N      largest request head, else 431 (default 65536)\n"
+         "  --max-headers N         most header lines, else 431 (default 100)\n"
+         "  --max-body-bytes N      largest request body, else 413 (default 1048576)\n"
+         "  --head-timeout-ms N     time for a whole request head from its first byte (default 10000)\n"
+         "  --body-timeout-ms N     time for a whole request body (default 30000)\n"
+         "  --idle-timeout-ms N     how long a kept-alive connection may wait for a request (default 30000)\n"
+         "  --send-timeout-ms N     how long an answer may go without the client taking a byte (default 30000)\n"
+         "  --drain-timeout-ms N    on SIGTERM, time for answers in flight to finish (default 5000)\n"
+         "  --token-lifetime S      seconds a sign-in token is good for (default 604800, a week)\n"
+         "  --demo                  create the demo accounts once and print how to sign in as each\n"
+         "  --help                  show this text\n"
          "or: marblemoor-service --check-content DIR [--words FILE]\n"
          "  checks a content folder, prints its faults and a summary; exits 1 on any fault\n";
 }
@@ -72,32 +128,30 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       options.demo = true;
       continue;
     }
-    const bool known = name == "--host" || name == "--port" || name == "--data-dir" || name == "--content" ||
-                       name == "--latency-ms" || name == "--threads" || name == "--token-lifetime";
+    const auto& numbers = NumberOptions();
+    auto number = std::find_if(numbers.begin(), numbers.end(), [&](const NumberOption& o) { return name == o.name; });
+    const bool known = number != numbers.end() || name == "--host" || name == "--data-dir" || name == "--content";
     if (!known) return fail("unknown option '" + name + "'");
     if (!value) {
       if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
       value = args[++i];
     }
-    if (name == "--host") {
+    if (number != numbers.end()) {
+      long long parsed = 0;
+      if (!ParseNumber(*value, number->low, number->high, parsed)) {
+        return fail(name + " needs a number from " + std::to_string(number->low) + " to " +
+                    std::to_string(number->high) + ", not '" + *value + "'");
+      }
+      number->store(options, parsed);
+    } else if (name == "--host") {
       if (value->empty()) return fail("--host needs an address");
       options.host = *value;
-    } else if (name == "--port") {
-      if (!ParseInt(*value, 0, 65535, options.port)) return fail("--port needs a number from 0 to 65535, not '" + *value + "'");
     } else if (name == "--data-dir") {
       if (value->empty()) return fail("--data-dir needs a folder");
       options.dataDir = *value;
     } else if (name == "--content") {
       if (value->empty()) return fail("--content needs a folder");
       options.contentDir = *value;
-    } else if (name == "--latency-ms") {
-      if (!ParseInt(*value, 0, 600000, options.latencyMs)) return fail("--latency-ms needs a number from 0 to 600000, not '" + *value + "'");
-    } else if (name == "--token-lifetime") {
-      if (!ParseInt(*value, 1, 365 * 24 * 3600, options.tokenLifetimeSeconds)) {
-        return fail("--token-lifetime needs a number of seconds from 1 to 31536000, not '" + *value + "'");
-      }
-    } else if (name == "--threads") {
-      if (!ParseInt(*value, 1, 10000, options.maxThreads)) return fail("--threads needs a number from 1 to 10000, not '" + *value + "'");
     }
   }
   if (options.dataDir.empty()) return fail("no data folder: pass --data-dir or set XDG_DATA_HOME or HOME");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "server/http_limits.h"
+
 namespace server {
 
 struct ServiceOptions {
@@ -13,10 +15,16 @@ struct ServiceOptions {
   std::filesystem::path dataDir;      // holds the database
   std::filesystem::path contentDir;   // holds audio/ and sprites/
   int latencyMs = 0;                  // added to every answer
-  int maxThreads = 512;               // worker threads, one per open connection
+  int ioThreads = 0;                  // threads reading and writing sockets; 0: one per usable core
+  int workerThreads = 0;              // threads for storage and hashing; 0: one per usable core
+  int queueLimit = 1024;              // requests waiting for a worker before 503
+  HttpLimits limits;
   int tokenLifetimeSeconds = 7 * 24 * 3600;  // how long a sign-in token is good for
   bool demo = false;                  // create and print the demo accounts
 };
+
+// The cores this process may run on (its affinity mask), at least one.
+int UsableCores();
 
 struct ParsedOptions {
   std::optional<ServiceOptions> options;  // empty on error or --help

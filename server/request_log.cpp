@@ -1,49 +1,47 @@
 #include "server/request_log.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <mutex>
 
 namespace server {
 namespace {
 
-struct Current {
-  std::optional<std::chrono::steady_clock::time_point> start;
-  std::string route;
-};
-thread_local Current current;
-
 constexpr size_t kMaxPathInLog = 200;
+constexpr size_t kFlushAt = 3500;  // below the size a pipe writes in one piece
+
+thread_local std::string gathered;
+
+void WriteOut(std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  text.clear();
+}
 
 }  // namespace
 
-RequestLog::RequestLog(Sink sink) : sink_(std::move(sink)) {
-  if (!sink_) {
-    sink_ = [](const std::string& line) {
-      static std::mutex mutex;
-      std::string out = line + "\n";
-      std::lock_guard lock(mutex);
-      std::fwrite(out.data(), 1, out.size(), stderr);
-      std::fflush(stderr);
-    };
+RequestLog::RequestLog(Sink sink) : sink_(std::move(sink)) {}
+
+void RequestLog::Write(const AnsweredRequest& answered) {
+  const std::string route = answered.route.empty() ? SafePath(answered.path) : std::string(answered.route);
+  const std::string method = answered.method.empty() ? "-" : SafePath(answered.method);
+  std::string line = Format(method, route, answered.status, answered.milliseconds);
+  if (sink_) {
+    sink_(line);
+    return;
   }
+  if (gathered.size() + line.size() + 1 > kFlushAt) WriteOut(gathered);
+  gathered.append(line).push_back('\n');
 }
 
-void RequestLog::Begin() {
-  current.start = std::chrono::steady_clock::now();
-  current.route.clear();
-}
-
-void RequestLog::NoteRoute(std::string_view pattern) { current.route = pattern; }
-
-void RequestLog::End(std::string_view methodName, std::string_view path, int status) {
-  std::optional<double> ms;
-  if (current.start) {
-    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *current.start).count();
-  }
-  std::string route = current.route.empty() ? SafePath(path) : current.route;
-  std::string method = methodName.empty() ? "-" : SafePath(methodName);
-  sink_(Format(method, route, status, ms));
-  current = Current{};
+void RequestLog::Flush() {
+  if (!gathered.empty()) WriteOut(gathered);
 }
 
 std::string RequestLog::Format(std::string_view method, std::string_view route, int status,

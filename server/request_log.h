@@ -4,25 +4,26 @@
 // ("/audio/{name}.wav"), or the bare path when no route matched. Query
 // strings, headers (the Authorization token among them) and bodies are
 // never written.
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "server/http_server.h"
 
 namespace server {
 
 class RequestLog {
  public:
   using Sink = std::function<void(const std::string& line)>;
-  explicit RequestLog(Sink sink);  // a null sink writes to stderr
+  // A null sink writes to stderr. Lines for stderr gather per thread and
+  // go out in whole lines when Flush() is called or a few KB are waiting,
+  // so a busy service does not make one write per request.
+  explicit RequestLog(Sink sink);
 
-  // Called on the worker thread that handles the request, when its first
-  // bytes are there.
-  static void Begin();
-  static void NoteRoute(std::string_view pattern);
-  // `path` is used only when no route was noted.
-  void End(std::string_view method, std::string_view path, int status);
+  void Write(const AnsweredRequest& answered);
+  // Writes what this thread has gathered.
+  void Flush();
 
   // The line for one request, without the line break.
   static std::string Format(std::string_view method, std::string_view route, int status,

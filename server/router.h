@@ -16,27 +16,38 @@ namespace server {
 
 class Router {
  public:
-  void Get(std::string_view pattern, Handler handler);
-  void Post(std::string_view pattern, Handler handler);
-  void Put(std::string_view pattern, Handler handler);
-  void Delete(std::string_view pattern, Handler handler);
+  // Where a handler runs. Handlers that touch storage or hash passwords
+  // may block and run on the worker pool (the default); a handler marked
+  // kQuick never blocks (no storage, no waiting) and runs straight on the
+  // thread that reads the connection.
+  enum class Work { kBlocking, kQuick };
 
-  // Runs the handler whose method and pattern fit, after filling
-  // req.matches; answers 404 with a JSON message when none does. Returns
-  // the pattern that matched, or "" when none did.
+  struct Route {
+    std::string method;
+    std::string pattern;
+    std::string prefix;  // the literal text before the first "{"
+    std::regex regex;
+    Handler handler;
+    Work work = Work::kBlocking;
+  };
+
+  void Get(std::string_view pattern, Handler handler, Work work = Work::kBlocking);
+  void Post(std::string_view pattern, Handler handler, Work work = Work::kBlocking);
+  void Put(std::string_view pattern, Handler handler, Work work = Work::kBlocking);
+  void Delete(std::string_view pattern, Handler handler, Work work = Work::kBlocking);
+
+  // The route whose method and pattern fit the request (HEAD finds the GET
+  // route), with req.matches filled; nullptr when none does.
+  const Route* Find(Request& req) const;
+  // Find, then run the handler; answers 404 with a JSON message when no
+  // route fits. Returns the pattern that matched, or "" when none did.
   std::string_view Dispatch(Request& req, Response& res) const;
 
   // "/audio/{name}.wav" -> "/audio/([^/]+)\.wav"
   static std::string PatternToRegex(std::string_view pattern);
 
  private:
-  struct Route {
-    std::string method;
-    std::string pattern;
-    std::regex regex;
-    Handler handler;
-  };
-  void Add(std::string_view method, std::string_view pattern, Handler handler);
+  void Add(std::string_view method, std::string_view pattern, Handler handler, Work work);
   std::vector<Route> routes_;
 };
 

@@ -16,6 +16,7 @@ namespace server {
 class HttpServer;
 struct GameServices;
 class Router;
+class WorkerPool;
 
 class Service {
  public:
@@ -30,10 +31,12 @@ class Service {
   // "http://127.0.0.1:8080"
   std::string BaseUrl() const;
 
-  // Blocks while serving. False when serving failed rather than stopped.
+  // Blocks while serving. False when the service was never started, or
+  // when a handler was still running as the drain time ran out; the
+  // process should then end at once (see HttpServer::Run).
   bool Serve();
-  // Ends Serve() from any thread. A call that comes before the server is
-  // running only marks the request; call again until Serve() returns.
+  // Ends Serve() from any thread, also before it began: stops accepting,
+  // lets answers in flight finish within the drain time.
   void Stop();
 
   Storage& storage() { return *storage_; }
@@ -41,20 +44,17 @@ class Service {
   const std::string& demoText() const { return demoText_; }
 
  private:
-  void InstallHooks();
-  void RouteThroughRouter();
 
   ServiceOptions options_;
   RequestLog log_;
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<GameServices> game_;
   std::string demoText_;
-  std::unique_ptr<HttpServer> http_;
   std::unique_ptr<Router> router_;
+  std::unique_ptr<WorkerPool> pool_;
+  std::unique_ptr<HttpServer> http_;  // uses the router and the pool
   int port_ = 0;
   std::atomic<bool> stopRequested_{false};
-  std::mutex stopMutex_;
-  bool stopIssued_ = false;
 };
 
 // The program: reads the command line, starts, serves until SIGINT or

@@ -1,7 +1,9 @@
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <thread>
@@ -33,6 +35,12 @@ int ServiceMain(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  // Every open connection is a descriptor; a classroom's worth of idle
+  // ones must not run into the default soft limit.
+  if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   Service service(*parsed.options);
   if (std::string error = service.Start(); !error.empty()) {
@@ -46,9 +54,7 @@ int ServiceMain(int argc, char** argv) {
   std::promise<bool> served;
   std::future<bool> servedResult = served.get_future();
   std::thread serving([&] {
-    bool ok = service.Serve();
-    served.set_value(ok);
-    if (!ok) ::kill(::getpid(), SIGTERM);  // wake the wait below
+    served.set_value(service.Serve());
   });
 
   int signal = 0;
@@ -60,10 +66,12 @@ int ServiceMain(int argc, char** argv) {
     service.Stop();
   } while (servedResult.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
   serving.join();
-  const bool ok = servedResult.get();
-  if (!ok) {
-    std::fprintf(stderr, "marblemoor-service: the server stopped unexpectedly\n");
-    return 1;
+  if (!servedResult.get()) {
+    // A handler outlived the drain time; its thread still uses the storage,
+    // so the process ends here without closing it.
+    std::fprintf(stderr, "marblemoor-service: stopped with a request unfinished\n");
+    std::fflush(nullptr);
+    std::_Exit(0);
   }
   std::fprintf(stderr, "marblemoor-service: stopped\n");
   return 0;

@@ -2,47 +2,92 @@
 
 namespace server {
 
-void WorkerPool::enqueue(std::function<void()> job) {
+WorkerPool::WorkerPool(size_t threads, size_t queueLimit)
+    : threadCount_(threads == 0 ? 1 : threads), queueLimit_(queueLimit) {
+  threads_.reserve(threadCount_);
+  for (size_t i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+WorkerPool::~WorkerPool() { Shutdown(); }
+
+bool WorkerPool::TrySubmit(std::function<void()> job, const std::string& key) {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    jobs_.push_back(std::move(job));
-    if (jobs_.size() > idle_ && threads_.size() < maxThreads_) {
-      threads_.emplace_back([this] { Work(); });
+    if (stopping_ || waiting_ >= queueLimit_) return false;
+    ++waiting_;
+    if (!key.empty()) {
+      auto [chain, fresh] = keyed_.try_emplace(key);
+      if (!fresh) {
+        chain->second.push_back(Job{std::move(job), key});
+        return true;  // runs when the key's earlier jobs are done
+      }
     }
+    jobs_.push_back(Job{std::move(job), key});
   }
+  wake_.notify_one();
+  return true;
+}
+
+void WorkerPool::Finished(const std::string& key) {
+  if (key.empty()) return;
+  auto chain = keyed_.find(key);
+  if (chain == keyed_.end()) return;  // dropped by a shutdown
+  if (chain->second.empty()) {
+    keyed_.erase(chain);
+    return;
+  }
+  jobs_.push_back(std::move(chain->second.front()));
+  chain->second.pop_front();
   wake_.notify_one();
 }
 
-void WorkerPool::shutdown() {
+void WorkerPool::Shutdown() { Shutdown(std::chrono::milliseconds::max()); }
+
+bool WorkerPool::Shutdown(std::chrono::milliseconds bound) {
+  std::deque<Job> dropped;
+  std::unordered_map<std::string, std::deque<Job>> droppedKeyed;
   std::vector<std::thread> threads;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     stopping_ = true;
+    dropped.swap(jobs_);
+    droppedKeyed.swap(keyed_);
+    waiting_ = 0;
+    wake_.notify_all();
+    auto finished = [this] { return running_ == 0; };
+    if (bound == std::chrono::milliseconds::max()) {
+      wake_.wait(lock, finished);
+    } else if (!wake_.wait_for(lock, bound, finished)) {
+      return false;
+    }
     threads.swap(threads_);
   }
-  wake_.notify_all();
   for (auto& thread : threads) thread.join();
+  return true;
 }
 
-size_t WorkerPool::ThreadCount() {
+size_t WorkerPool::Queued() {
   std::lock_guard lock(mutex_);
-  return threads_.size();
+  return waiting_;
 }
 
 void WorkerPool::Work() {
   for (;;) {
-    std::function<void()> job;
+    Job job;
     {
       std::unique_lock lock(mutex_);
-      ++idle_;
       wake_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
-      --idle_;
-      if (jobs_.empty()) return;  // stopping and nothing left
+      if (stopping_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      --waiting_;
+      ++running_;
     }
-    job();
+    job.run();
+    job.run = nullptr;  // what the job holds goes before it counts as done
+    std::lock_guard lock(mutex_);
+    Finished(job.key);
+    if (--running_ == 0 && stopping_) wake_.notify_all();
   }
 }
 

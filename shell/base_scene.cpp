@@ -20,8 +20,7 @@ void BuildLoadingScreen(Scene& scene, UIController* ui) {
   Object* screen = MakeFill(canvas, "loadingScreen");
   AddPanel(screen, Palette::Sky);
   // Soft hills along the bottom.
-  AddPanel(MakeBox(screen, "hillLeft", {0.2f, 0}, {0, -180}, {1300, 700}), Palette::Hill, 350);
-  AddPanel(MakeBox(screen, "hillRight", {0.85f, 0}, {0, -250}, {1400, 760}), Palette::Grass, 380);
+  AddArtLayer(screen, "hills", "ThemeArt/Landing/hills_loading");
   // Three marbles that hint at the game while it loads.
   const Color marbles[] = {Palette::Berry, Palette::Sun, Palette::Blue};
   for (int i = 0; i < 3; ++i) {

@@ -53,12 +53,10 @@ void BuildLandingScreen(Scene& scene) {
   AddPanel(MakeBox(bg, "sunGlow", {1, 1}, {-110, -100}, {330, 330}), Palette::White.WithAlpha(0.35f), 165)
       ->raycastTarget = false;
   AddPanel(MakeBox(bg, "sun", {1, 1}, {-110, -100}, {230, 230}), Palette::Sun, 115)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "cloudA", {0.09f, 0.48f}, {0, 0}, {330, 110}), Palette::White, 55)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "cloudB", {0.09f, 0.48f}, {60, 40}, {190, 120}), Palette::White, 60)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "cloudC", {0.86f, 0.6f}, {0, 0}, {300, 96}), Palette::White, 48)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "cloudD", {0.86f, 0.6f}, {-50, 34}, {170, 110}), Palette::White, 55)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "hillBack", {0.78f, 0}, {0, -190}, {1700, 900}), Palette::Hill, 450)->raycastTarget = false;
-  AddPanel(MakeBox(bg, "hillFront", {0.18f, 0}, {0, -250}, {1900, 940}), Palette::Grass, 470)->raycastTarget = false;
+  // Clouds and hills are drawn art (assets/art/ThemeArt/Landing), like the
+  // monsters standing on them.
+  AddArtLayer(bg, "clouds", "ThemeArt/Landing/clouds");
+  AddArtLayer(bg, "hills", "ThemeArt/Landing/hills_landing");
 
   Object* banner = MakeBox(canvas, "titleBanner", {0.5f, 1}, {0, -230}, {1180, 250});
   auto* bannerPanel = AddPanel(banner, Palette::Cream, 125);

@@ -1,5 +1,7 @@
 #include "shell/widgets.h"
 
+#include "platform/image.h"
+
 namespace Lumora::UI {
 
 using namespace platform;
@@ -21,6 +23,17 @@ Object* MakeBox(Object* parent, const std::string& name, Vec2 anchor, Vec2 posit
 Object* MakeFill(Object* parent, const std::string& name) {
   Object* o = CreateUIObject(parent->engine(), name, parent);
   RectTransform::Of(*o)->Stretch();
+  return o;
+}
+
+Object* AddArtLayer(Object* parent, const std::string& name, const std::string& picture) {
+  auto sprite = LoadSpriteResource(picture, static_cast<int>(kCanvasWidth));
+  if (!sprite) return nullptr;
+  Object* o = MakeFill(parent, name);
+  auto* image = o->AddComponent<Image>();
+  image->sprite = sprite;
+  image->preserveAspect = false;
+  image->raycastTarget = false;
   return o;
 }
 

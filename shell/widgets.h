@@ -30,6 +30,9 @@ platform::Object* MakeBox(platform::Object* parent, const std::string& name, pla
 // A full-size child.
 platform::Object* MakeFill(platform::Object* parent, const std::string& name);
 platform::Panel* AddPanel(platform::Object* o, platform::Color color, float radius = 0);
+// A full-screen picture (a 1920 x 1080 SVG drawn at the canvas's size) that
+// lets touches through; null, and nothing added, when the picture is missing.
+platform::Object* AddArtLayer(platform::Object* parent, const std::string& name, const std::string& picture);
 platform::Text* AddText(platform::Object* o, const std::string& text, float size,
                         platform::Color color = Palette::Ink, platform::TextAlign align = platform::TextAlign::Center);
 // A rounded button with a text label child named "<name>Label".

@@ -20,11 +20,12 @@ uint32_t Pack(Color c) {
   return (uint32_t(s.r) << 24) | (uint32_t(s.g) << 16) | (uint32_t(s.b) << 8) | s.a;
 }
 
-// Outline of a rounded rectangle in screen space, clockwise.
-std::vector<SDL_FPoint> RoundedPath(const SDL_FRect& r, float radius) {
+// Outline of a rounded rectangle in canvas space, clockwise, with `seg`
+// chords per quarter circle (a square corner repeats its point, so an inner
+// and an outer edge always pair up).
+std::vector<SDL_FPoint> RoundedPath(const SDL_FRect& r, float radius, int seg) {
   radius = std::clamp(radius, 0.f, std::min(r.w, r.h) / 2);
   std::vector<SDL_FPoint> pts;
-  const int seg = radius > 0 ? 10 : 1;
   struct Corner {
     float cx, cy, start;
   } corners[4] = {{r.x + r.w - radius, r.y + radius, -90},
@@ -35,12 +36,19 @@ std::vector<SDL_FPoint> RoundedPath(const SDL_FRect& r, float radius) {
     for (int i = 0; i <= seg; ++i) {
       float a = (c.start + 90.f * i / seg) * 3.14159265f / 180.f;
       pts.push_back({c.cx + radius * std::cos(a), c.cy + radius * std::sin(a)});
-      if (radius <= 0) break;
     }
   }
   return pts;
 }
 }  // namespace
+
+int ArcSegments(float radiusPixels) {
+  if (radiusPixels <= kArcTolerancePixels) return 1;
+  // A chord of angle a across a circle of radius r strays r (1 - cos(a/2))
+  // from the arc: keep that under the tolerance.
+  const double a = 2 * std::acos(1.0 - kArcTolerancePixels / radiusPixels);
+  return std::clamp(static_cast<int>(std::ceil((3.14159265358979 / 2) / a)), 1, 256);
+}
 
 Painter::~Painter() { Clear(); }
 
@@ -67,7 +75,7 @@ void Painter::FillRounded(const Rect& rect, float radius, Color c) {
     SDL_RenderFillRectF(renderer_, &r);
     return;
   }
-  auto path = RoundedPath(r, radius);
+  auto path = RoundedPath(r, radius, ArcSegments(radius * pixelScale_));
   std::vector<SDL_Vertex> v;
   SDL_FPoint center{r.x + r.w / 2, r.y + r.h / 2};
   for (size_t i = 0; i < path.size(); ++i) {
@@ -85,8 +93,10 @@ void Painter::Ring(const Rect& rect, float radius, float width, Color c) {
   SDL_FRect outer = ToScreen(rect);
   SDL_FRect inner{outer.x + width, outer.y + width, outer.w - 2 * width, outer.h - 2 * width};
   if (inner.w <= 0 || inner.h <= 0) return FillRounded(rect, radius, c);
-  auto a = RoundedPath(outer, radius);
-  auto b = RoundedPath(inner, std::max(0.f, radius - width));
+  // Both edges get the outer one's chords, so they pair up point by point.
+  const int seg = ArcSegments(radius * pixelScale_);
+  auto a = RoundedPath(outer, radius, seg);
+  auto b = RoundedPath(inner, std::max(0.f, radius - width), seg);
   if (a.size() != b.size()) return;
   SDL_Color col = ToSdl(c);
   std::vector<SDL_Vertex> v;
@@ -185,6 +195,7 @@ void Painter::DrawText(const DrawCmd& c, float pixelScale) {
 
 void Painter::Paint(const DrawList& list, float pixelScale) {
   ++frame_;
+  pixelScale_ = pixelScale > 0 ? pixelScale : 1.f;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   for (auto& c : list.cmds) {
     switch (c.kind) {

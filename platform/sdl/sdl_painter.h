@@ -13,6 +13,12 @@
 
 namespace platform::sdl {
 
+// Rounded corners are drawn as chords that stay within this distance of
+// the true arc on screen, however large the window.
+inline constexpr float kArcTolerancePixels = 0.25f;
+// Chords per quarter circle for a corner of this radius in output pixels.
+int ArcSegments(float radiusPixels);
+
 class Painter {
  public:
   // pixelScale: output pixels per canvas unit (sharp text at any size).
@@ -49,6 +55,7 @@ class Painter {
   std::map<TextKey, CachedTexture> texts_;
   std::unordered_map<const ImageData*, std::pair<std::weak_ptr<const ImageData>, CachedTexture>> images_;
   uint64_t frame_ = 0;
+  float pixelScale_ = 1;  // output pixels per canvas unit of the frame being painted
 };
 
 }  // namespace platform::sdl

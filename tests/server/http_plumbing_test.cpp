@@ -6,34 +6,49 @@
 #include <vector>
 
 #include "server/content_routes.h"
-#include "server/http_server.h"
+#include "server/request_parser.h"
 #include "server/request_log.h"
 #include "server/router.h"
 #include "tests/support/temp_dir.h"
 
-using server::HttpServer;
 using server::RequestLog;
 using server::Router;
 
 namespace {
 
-TEST(TidyRequestHead, EscapesLaterQuestionMarksAndSizesBodilessRequests) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"GET /health HTTP/1.1\r\nHost: a\r\n\r\n", "GET /health HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n"},
-      {"GET /sprites/cat.png?v=3?v=1 HTTP/1.1\r\nHost: a\r\n\r\n",
-       "GET /sprites/cat.png?v=3%3Fv=1 HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n"},
-      {"GET /a?b?c?d HTTP/1.1\r\n\r\n", "GET /a?b%3Fc%3Fd HTTP/1.1\r\nContent-Length: 0\r\n\r\n"},
-      {"POST /user HTTP/1.1\r\nContent-Length: 2\r\n\r\n", "POST /user HTTP/1.1\r\nContent-Length: 2\r\n\r\n"},
-      {"POST /user HTTP/1.1\r\ncontent-length: 2\r\n\r\n", "POST /user HTTP/1.1\r\ncontent-length: 2\r\n\r\n"},
-      {"PUT /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "PUT /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"},
-      {"POST /x HTTP/1.1\r\nX-Content-Length: 2\r\n\r\n",
-       "POST /x HTTP/1.1\r\nX-Content-Length: 2\r\nContent-Length: 0\r\n\r\n"},
-      // Not a head this layer understands: left for the library to refuse.
-      {"\r\nGET / HTTP/1.1\r\n\r\n", "\r\nGET / HTTP/1.1\r\n\r\n"},
-      {"NONSENSE\r\n\r\n", "NONSENSE\r\n\r\n"},
-      {"GET /x HTTP/1.1\r\nHost: a\r\n", "GET /x HTTP/1.1\r\nHost: a\r\n"},
+TEST(RequestTargets, PathIsDecodedAndEverythingAfterTheFirstQuestionMarkIsTheQuery) {
+  using Query = std::multimap<std::string, std::string>;
+  struct Case {
+    std::string target;
+    bool ok;
+    std::string path;
+    Query query;
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(HttpServer::TidyRequestHead(in), out) << in;
+  const std::vector<Case> cases = {
+      {"/health", true, "/health", {}},
+      {"/sprites/cat.png?v=3?v=1", true, "/sprites/cat.png", {{"v", "3?v=1"}}},
+      {"/a?b?c?d", true, "/a", {{"b?c?d", ""}}},
+      {"/x?a=1&b=two+words&a=%41&&c", true, "/x", {{"a", "1"}, {"a", "A"}, {"b", "two words"}, {"c", ""}}},
+      {"/audio/a%20b%2Fc.wav", true, "/audio/a b/c.wav", {}},
+      {"/plus+stays", true, "/plus+stays", {}},
+      {"http://host:1/health?x=1", true, "/health", {{"x", "1"}}},
+      {"HTTP://host", true, "/", {}},
+      {"/bad%2", false, "", {}},
+      {"/bad%zz", false, "", {}},
+      {"/q?x=%g0", false, "", {}},
+      {"health", false, "", {}},
+      {"*", false, "", {}},
+      {"", false, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::string path;
+    Query query;
+    ASSERT_EQ(server::RequestParser::SplitTarget(c.target, path, query), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(path, c.path);
+    EXPECT_EQ(query, c.query);
+  }
 }
 
 TEST(RouterPatterns, PlaceholdersMatchOneSegmentAndTheRestIsLiteral) {

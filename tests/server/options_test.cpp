@@ -16,17 +16,40 @@ TEST(ServiceOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(defaults.options->port, 8080);
   EXPECT_EQ(defaults.options->latencyMs, 0);
   EXPECT_EQ(defaults.options->contentDir, server::DefaultContentDir());
+  EXPECT_EQ(defaults.options->ioThreads, 0);
+  EXPECT_EQ(defaults.options->workerThreads, 0);
+  EXPECT_EQ(defaults.options->limits.maxHeadBytes, 64u * 1024);
+  EXPECT_EQ(defaults.options->limits.maxHeaderCount, 100u);
+  EXPECT_EQ(defaults.options->limits.maxBodyBytes, 1024u * 1024);
+  EXPECT_EQ(defaults.options->limits.headTimeout, std::chrono::seconds(10));
+  EXPECT_EQ(defaults.options->limits.idleTimeout, std::chrono::seconds(30));
+  EXPECT_EQ(defaults.options->limits.drainTimeout, std::chrono::seconds(5));
   EXPECT_TRUE(server::DefaultContentDir().is_absolute());
 
   auto all = ParseOptions({"--host", "0.0.0.0", "--port=0", "--data-dir", "/data", "--content=/c", "--latency-ms",
-                           "250", "--threads", "16"});
+                           "250", "--threads", "16", "--io-threads=3", "--queue", "7", "--max-head-bytes", "2048",
+                           "--max-headers", "9", "--max-body-bytes", "10", "--head-timeout-ms", "11",
+                           "--body-timeout-ms", "12", "--idle-timeout-ms", "13", "--send-timeout-ms", "14",
+                           "--drain-timeout-ms", "15"});
   ASSERT_TRUE(all.options) << all.error;
   EXPECT_EQ(all.options->host, "0.0.0.0");
   EXPECT_EQ(all.options->port, 0);
   EXPECT_EQ(all.options->dataDir, "/data");
   EXPECT_EQ(all.options->contentDir, "/c");
   EXPECT_EQ(all.options->latencyMs, 250);
-  EXPECT_EQ(all.options->maxThreads, 16);
+  EXPECT_EQ(all.options->workerThreads, 16);
+  EXPECT_EQ(all.options->ioThreads, 3);
+  EXPECT_EQ(all.options->queueLimit, 7);
+  const server::HttpLimits& limits = all.options->limits;
+  EXPECT_EQ(limits.maxHeadBytes, 2048u);
+  EXPECT_EQ(limits.maxHeaderCount, 9u);
+  EXPECT_EQ(limits.maxBodyBytes, 10u);
+  using std::chrono::milliseconds;
+  EXPECT_EQ(limits.headTimeout, milliseconds(11));
+  EXPECT_EQ(limits.bodyTimeout, milliseconds(12));
+  EXPECT_EQ(limits.idleTimeout, milliseconds(13));
+  EXPECT_EQ(limits.sendTimeout, milliseconds(14));
+  EXPECT_EQ(limits.drainTimeout, milliseconds(15));
 
   EXPECT_TRUE(ParseOptions({"--help"}).help);
 }
@@ -40,6 +63,9 @@ TEST(ServiceOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--port"}, "option --port needs a value"},
       {{"--latency-ms", "soon"}, "--latency-ms needs a number"},
       {{"--threads", "0"}, "--threads needs a number from 1"},
+      {{"--max-head-bytes", "10"}, "--max-head-bytes needs a number from 1024"},
+      {{"--idle-timeout-ms", "0"}, "--idle-timeout-ms needs a number from 1"},
+      {{"--queue", "lots"}, "--queue needs a number"},
       {{"--host", ""}, "--host needs an address"},
       {{"--data-dir="}, "--data-dir needs a folder"},
       {{"--content", ""}, "--content needs a folder"},

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
+
 namespace servertest {
 
 RawAnswer RawRequest(int port, const std::string& requestBytes) {
@@ -26,16 +28,41 @@ RawAnswer RawRequest(int port, const std::string& requestBytes) {
     if (::poll(&p, 1, 10000) <= 0) break;  // the server answers long before
     char chunk[8192];
     ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n <= 0) break;
+    if (n <= 0) {
+      answer.closedByServer = true;
+      break;
+    }
     all.append(chunk, static_cast<size_t>(n));
   }
   ::close(fd);
+  answer.all = all;
   const size_t end = all.find("\r\n\r\n");
   if (all.rfind("HTTP/1.", 0) != 0 || end == std::string::npos) return answer;
   answer.status = std::stoi(all.substr(9, 3));
   answer.head = all.substr(0, end);
   answer.body = all.substr(end + 4);
   return answer;
+}
+
+std::vector<int> RawAnswer::Statuses() const {
+  // Walks answer by answer: head, then Content-Length bytes of body.
+  std::vector<int> statuses;
+  size_t at = 0;
+  while (at < all.size() && all.compare(at, 7, "HTTP/1.") == 0 && at + 12 <= all.size()) {
+    statuses.push_back(std::stoi(all.substr(at + 9, 3)));
+    const size_t end = all.find("\r\n\r\n", at);
+    if (end == std::string::npos) break;
+    size_t length = 0;
+    std::string head = all.substr(at, end - at);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (size_t field = head.find("\r\ncontent-length:"); field != std::string::npos) {
+      length = std::stoul(head.substr(field + 17));
+    }
+    at = end + 4;
+    // An answer to HEAD announces a length but carries no body.
+    if (all.compare(at, 7, "HTTP/1.") != 0) at += length;
+  }
+  return statuses;
 }
 
 RawAnswer RawGet(int port, const std::string& target) {

@@ -255,7 +255,11 @@ TEST_F(ServiceRoutes, EachRequestIsOneLogLineWithoutTokensQueriesOrBodies) {
                           R"({"username":"ada","password":"BODY-SECRET"})", "application/json"));
   ASSERT_TRUE(client.Get("/sprites/cat.png?v=3?v=QUERY-SECRET3", secret));
   ASSERT_TRUE(client.Get("/audio/dog.wav?v=1", secret));
-  ASSERT_TRUE(service->WaitStderr("GET /audio/{name}.wav 404"));
+  // Lines gather per I/O thread and reach stderr within a tick; wait for each.
+  for (const char* expected : {"GET /health 200 ", "POST /user/authenticate 401 ", "GET /sprites/{name}.png 200 ",
+                               "GET /audio/{name}.wav 404 "}) {
+    EXPECT_TRUE(service->WaitStderr(expected)) << expected;
+  }
   const std::string log = service->Stderr();
   for (const char* secretText : {"SECRET", "ada", "token=", "?v="}) {
     EXPECT_EQ(log.find(secretText), std::string::npos) << secretText << " in:\n" << log;

@@ -59,11 +59,15 @@ def _card(svg, x, y, w, h, colour, rot=0):
 
 
 def _glyph_match(svg, theme):
+    # A letter tile carried along an arrow onto the target with the same
+    # letter: matching, not cards (those are Pair's).
     c = CARD[theme]
-    _card(svg, 84, 130, 70, 96, c, -8)
-    _card(svg, 172, 130, 70, 96, c, 8)
-    for x in (84, 172):
-        svg.polygon(star_points(x, 128, 24, 11), fill="#ffd43b", stroke="#e8a200", stroke_width=4, stroke_linejoin="round")
+    svg.circle(170, 160, 48, fill=lighter(c, 0.6), stroke=darker(c, 0.3), stroke_width=6)
+    svg.circle(170, 160, 30, fill="#ffffff", stroke=darker(c, 0.3), stroke_width=4, stroke_dasharray="8 6")
+    _letter(svg, "a", 170, 156, 40)
+    svg.path("M92,126 Q112,178 140,174", stroke=INK, stroke_width=8, fill="none", stroke_linecap="round")
+    svg.polygon([(150, 170), (134, 160), (136, 186)], fill=INK, stroke=INK, stroke_width=4, stroke_linejoin="round")
+    _tile(svg, 84, 92, 64, GOLD, "a")
 
 
 def _glyph_bubbles(svg, theme):

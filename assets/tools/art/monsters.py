@@ -18,24 +18,24 @@ MONSTERS = {
     "elp":    ("#f48fb1", "round",  2, "ears_bunny", "heart",    [],          "#3b7dd8"),
     "frug":   ("#b5d335", "wide",   2, "frog_eyes",  "freckles", [],          "#6b4a1f"),
     "grimp":  ("#4f8ff0", "square", 2, "ears_cat",   "stripes",  [],          "#e0781f"),
-    "hender": ("#ef6b5b", "egg",    1, "one_horn",   "belly",    [],          "#2d7a9c"),
+    "hender": ("#ef6b5b", "round",  2, "one_horn",   "belly",    [],          "#2d7a9c"),
     "ippa":   ("#b79cf2", "cloud",  2, "sprout",     "freckles", [],          "#c2487a"),
     "jig":    ("#47c9e8", "cone",   2, "antennae",   "spots",    [],          "#7b3fb0"),
     "ko":     ("#d9924e", "round",  2, "ears_round", "belly",    ["small"],   "#4a2f1a"),
-    "laz":    ("#d65db1", "blob",   3, "spikes",     "freckles", [],          "#2f8f6a"),
+    "laz":    ("#e2457a", "wide",   2, "spikes",     "freckles", [],          "#2f8f6a"),
     "marf":   ("#6fd3a0", "wide",   2, "ears_floppy", "spots",   ["tongue"],  "#7a4a20"),
     "nim":    ("#8fc8f5", "ghost",  2, "curl",       "freckles", ["small"],   "#5a3aa0"),
     "obb":    ("#f5b335", "round",  1, "antenna",    "stripes",  [],          "#2a8a4a"),
     "pesh":   ("#f7a97a", "pear",   2, "ears_cat",   "belly",    ["whiskers"], "#2f6fb8"),
-    "quamp":  ("#7a7ff0", "square", 3, "horns",      "spots",    [],          "#e8a21f"),
+    "quamp":  ("#3d43a8", "blob",   3, "horns",      "belly",    [],          "#e8a21f"),
     "rikken": ("#f06c3c", "tall",   2, "spikes",     "belly",    ["fangs"],   "#2a7a3a"),
     "thup":   ("#e3c08d", "wide",   2, "fins",       "freckles", [],          "#2f5fa8"),
     "urg":    ("#4eae6b", "blob",   2, "horns_small", "belly",   ["fangs"],   "#a0401f"),
     "vorp":   ("#5c6bc0", "egg",    2, "stalks",     "stripes",  [],          "#d8a01f"),
-    "wibbin": ("#e87fd8", "cloud",  2, "ears_round", "spots",    [],          "#3a6fd0"),
+    "wibbin": ("#e87fd8", "tall",   2, "ears_round", "spots",    [],          "#3a6fd0"),
     "xar":    ("#8fa5b8", "cone",   3, "fins",       "belly",    [],          "#c84a2f"),
     "yeep":   ("#ffd84d", "round",  2, "tuft",       "belly",    ["beak", "small"], "#3a5fb8"),
-    "zababa": ("#f4f1ea", "tall",   2, "antennae",   "stripes",  ["bow"],     "#b8407a"),
+    "zababa": ("#4d5670", "tall",   2, "antennae",   "stripes",  ["bow"],     "#b8407a"),
 }
 
 ORDER = sorted(MONSTERS)
@@ -113,7 +113,8 @@ def draw_monster(svg, name, face, transform=None):
     if pattern in ("belly", "heart"):
         accent = mix(colour, "#ffffff", 0.55)
     elif pattern == "stripes":
-        accent = darker(colour, 0.3) if colour != "#f4f1ea" else "#3a3f6b"
+        # A dark body gets light stripes, so they show at any size.
+        accent = darker(colour, 0.3) if _lightness(colour) > 0.4 else "#f4f1ea"
     else:
         accent = darker(colour, 0.18)
     tx, ty = body.top()
@@ -137,8 +138,11 @@ def draw_monster(svg, name, face, transform=None):
     # Ground shadow.
     svg.ellipse(body.cx, 458, body.rx * 0.95, 16, fill="#2a1a3a", fill_opacity=0.16)
 
-    # Behind the body: top parts, arms, feet.
+    # Behind the body: top parts (eye stalks too: they grow from behind the
+    # head, so they never cross the face), arms, feet.
     _top_parts(svg, body, top, colour, line, face)
+    if top == "stalks":
+        _eyes(svg, body, eyes, face_y, colour, line, iris, face, top, part="stalks")
     if top != "fins":
         _arms(svg, body, colour, line, face)
     for side in (-1, 1):
@@ -169,6 +173,11 @@ def draw_monster(svg, name, face, transform=None):
         for sx, sy, r in ((body.cx - body.rx - 18, ty + 40, 20), (body.cx + body.rx + 14, ty + 70, 15)):
             svg.polygon(star_points(sx, sy, r, r * 0.38, 4, -90), fill="#ffe066", stroke="#e0a800", stroke_width=3)
     svg.end()
+
+
+def _lightness(colour):
+    r, g, b = (int(colour[i:i + 2], 16) / 255 for i in (1, 3, 5))
+    return 0.299 * r + 0.587 * g + 0.114 * b
 
 
 def _bow(svg, x, y, colour, line):
@@ -354,11 +363,15 @@ def _eye(svg, x, y, r, iris, line, face, lid_colour, side):
         svg.path(f"M{fmt(x1)},{fmt(y1)} A{fmt(r)},{fmt(r)} 0 0 1 {fmt(x2)},{fmt(y2)} Z",
                  fill=lid_colour, stroke=line, stroke_width=max(4, r * 0.1), stroke_linejoin="round")
     elif face == "happy":
-        a, b = math.radians(28), math.radians(152)
-        x1, y1 = x + r * math.cos(a), y + r * math.sin(a)
-        x2, y2 = x + r * math.cos(b), y + r * math.sin(b)
-        svg.path(f"M{fmt(x1)},{fmt(y1)} A{fmt(r)},{fmt(r)} 0 0 1 {fmt(x2)},{fmt(y2)} Z",
-                 fill=lid_colour, stroke=line, stroke_width=max(4, r * 0.1), stroke_linejoin="round")
+        # The cheek pushes the lower lid up in a curve. It has no outline of
+        # its own (a line across the eye reads as glasses when small); it
+        # covers the bottom of the eye, outline and all.
+        w = max(4, r * 0.1)
+        a, b = math.radians(20), math.radians(160)
+        x1, y1 = x + (r + w) * math.cos(a), y + (r + w) * math.sin(a)
+        x2, y2 = x + (r + w) * math.cos(b), y + (r + w) * math.sin(b)
+        svg.path(f"M{fmt(x1)},{fmt(y1)} A{fmt(r + w)},{fmt(r + w)} 0 0 1 {fmt(x2)},{fmt(y2)} "
+                 f"Q{fmt(x)},{fmt(y + r * 0.05)} {fmt(x1)},{fmt(y1)} Z", fill=lid_colour)
 
 
 def _brows(svg, x, y, r, line, face, side):
@@ -371,7 +384,8 @@ def _brows(svg, x, y, r, line, face, side):
                  stroke=line, stroke_width=8, fill="none", stroke_linecap="round")
 
 
-def _eyes(svg, body, count, face_y, colour, line, iris, face, top):
+def _eyes(svg, body, count, face_y, colour, line, iris, face, top, part="eyes"):
+    """Draws the eyes, or with part="stalks" only the stalks they stand on."""
     rx = body.rx
     if count == 1:
         spots = [(body.cx, face_y, min(70, rx * 0.42), 1)]
@@ -389,14 +403,18 @@ def _eyes(svg, body, count, face_y, colour, line, iris, face, top):
         if stalks:
             ex, ey = x + side * 30, body.top()[1] - 30 + (16 if face == "sad" else 0)
             rx0, ry0 = x * 0.6 + body.cx * 0.4, body.top()[1] + 40
-            for width, paint in ((26, line), (14, colour)):
-                svg.path(f"M{fmt(rx0)},{fmt(ry0)} Q{fmt(x + side * 6)},{fmt(ey + 30)} {fmt(ex)},{fmt(ey)}",
-                         stroke=paint, stroke_width=width, fill="none", stroke_linecap="round")
+            if part == "stalks":
+                for width, paint in ((26, line), (14, colour)):
+                    svg.path(f"M{fmt(rx0)},{fmt(ry0)} Q{fmt(x + side * 6)},{fmt(ey + 30)} {fmt(ex)},{fmt(ey)}",
+                             stroke=paint, stroke_width=width, fill="none", stroke_linecap="round")
+                continue
             x, y = ex, ey
             r = r * 0.9
         _eye(svg, x, y, r, iris, line, face, lid, side)
         if not stalks:
             _brows(svg, x, y, r, line, face, side)
+    if part == "stalks":
+        return
     if face == "sad":
         x, y, r, side = spots[-1]
         if stalks:
@@ -427,11 +445,21 @@ def _mouth(svg, body, y, extras, face, line):
     w = min(body.rx * 0.42, 74)
     if "beak" in extras:
         open_ = 30 if face == "happy" else (6 if face == "sad" else 14)
+        # A wide smile or frown behind the beak, so the face reads without
+        # the blush.
+        if face == "happy":
+            svg.path(f"M{fmt(cx - 66)},{fmt(y - 16)} Q{fmt(cx)},{fmt(y + 66)} {fmt(cx + 66)},{fmt(y - 16)}",
+                     stroke=line, stroke_width=8, fill="none", stroke_linecap="round")
+        elif face == "sad":
+            svg.path(f"M{fmt(cx - 56)},{fmt(y + 46)} Q{fmt(cx)},{fmt(y + 4)} {fmt(cx + 56)},{fmt(y + 46)}",
+                     stroke=line, stroke_width=8, fill="none", stroke_linecap="round")
         svg.path(f"M{fmt(cx - 34)},{fmt(y - 10)} Q{fmt(cx)},{fmt(y - 30)} {fmt(cx + 34)},{fmt(y - 10)} L{fmt(cx)},{fmt(y + 14)} Z",
                  fill="#ff9f1c", stroke=line, stroke_width=5, stroke_linejoin="round")
         svg.path(f"M{fmt(cx - 26)},{fmt(y - 2)} L{fmt(cx)},{fmt(y + 14 + open_)} L{fmt(cx + 26)},{fmt(y - 2)} Z",
                  fill="#f08000", stroke=line, stroke_width=5, stroke_linejoin="round")
         if face == "happy":
+            svg.path(f"M{fmt(cx - 16)},{fmt(y + 6)} Q{fmt(cx)},{fmt(y + 14 + open_ * 0.8)} {fmt(cx + 16)},{fmt(y + 6)} Z",
+                     fill="#ff7f9a")
             _cheeks(svg, body, y, w)
         return
     if face == "happy":

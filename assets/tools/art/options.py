@@ -170,20 +170,22 @@ def _acorn(svg):
     _label(svg, 128, 170, 64, 50)
 
 
-def _mushroom(svg):
-    svg.path("M96,150 Q90,210 100,246 L156,246 Q166,210 160,150 Z", fill="#fff4e6", **_st("#e0c9a6"))
-    c = "#ff6b6b"
-    svg.path("M10,160 C10,60 70,20 128,20 C186,20 246,60 246,160 Z", fill=c, **_st(c))
-    for x, y, r in ((44, 130, 12), (212, 130, 12), (70, 64, 10), (186, 64, 10)):
-        svg.circle(x, y, r, fill="#ffffff")
-    _label(svg, 128, 106, 74, 46)
+def _pancakes(svg):
+    for k, y in enumerate((200, 170, 140)):
+        svg.ellipse(128, y, 112 - k * 4, 34, fill="#e8a857", **_st("#e8a857"))
+        svg.ellipse(128, y - 8, 108 - k * 4, 26, fill="#f6c987")
+    svg.path("M40,120 Q128,84 216,120 Q210,150 178,140 Q168,168 150,146 Q128,150 104,146 Q90,166 78,140 Q48,150 40,120 Z",
+             fill="#c77a2a", fill_opacity=0.85)
+    svg.rect(108, 86, 40, 26, 6, fill="#fff3bf", **_st("#f2d675", 3))
+    _label(svg, 128, 168, 78, 40)
 
 
 def _egg(svg):
     pts = radial_points(128, 132, lambda t: (112 * (1 + 0.06 * math.sin(5 * t + 1)), 100 * (1 + 0.06 * math.sin(5 * t + 1))), 40)
     svg.path(smooth_closed(pts), fill="#ffffff", **_st("#dee2e6"))
-    svg.circle(196, 72, 26, fill="#ffd43b", **_st("#fab005", 4))
-    _label(svg, 118, 144, 76, 62)
+    # The yolk is the pale middle the item sits on.
+    svg.circle(128, 134, 74, fill="#fff3bf", stroke="#fcc419", stroke_width=8)
+    svg.path("M84,112 Q96,84 124,78", stroke="#ffffff", stroke_width=8, fill="none", stroke_linecap="round")
 
 
 def _cracker(svg):
@@ -237,7 +239,7 @@ def _cake(svg):
 
 
 TREATS = [_cookie, _apple, _orange, _strawberry, _cupcake, _cheese, _watermelon, _pear, _pie, _lemon, _plum,
-          _muffin, _bun, _candy, _icecream, _honey, _acorn, _mushroom, _egg, _cracker, _peach, _lollipop,
+          _muffin, _bun, _candy, _icecream, _honey, _acorn, _pancakes, _egg, _cracker, _peach, _lollipop,
           _jelly, _sandwich, _cake]
 
 
@@ -285,7 +287,7 @@ def matching_option(theme):
 
 # --- pairing cards, one look per theme ------------------------------------------------------------
 
-CARD = {"water": "#4dabf7", "cave": "#c08552", "forest": "#51cf66", "moor": "#b06bd6", "sky": "#ff8fab", "winter": "#74c0fc"}
+CARD = {"water": "#1c7ed6", "cave": "#c08552", "forest": "#51cf66", "moor": "#b06bd6", "sky": "#ff8fab", "winter": "#66d9e8"}
 
 
 def motif(svg, theme, x, y, s):

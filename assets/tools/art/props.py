@@ -346,7 +346,7 @@ def kite(svg, x, y, s, rng):
     svg.polygon([(cx, top - 80 * s), (cx + 60 * s, top + 20 * s), (cx, top + 20 * s)], fill=b)
     svg.polygon([(cx, top + 150 * s), (cx - 60 * s, top + 20 * s), (cx, top + 20 * s)], fill=b)
     for k in range(3):
-        yy = top + 190 * s + k * 40 * s
+        yy = top + 176 * s + k * 34 * s  # the tail ends above the hand, inside the frame
         svg.path(f"M{fmt(cx - 14 * s)},{fmt(yy - 10 * s)} L{fmt(cx + 14 * s)},{fmt(yy + 10 * s)} M{fmt(cx + 14 * s)},{fmt(yy - 10 * s)} L{fmt(cx - 14 * s)},{fmt(yy + 10 * s)}",
                  stroke=a, stroke_width=6 * s, stroke_linecap="round", fill="none")
 

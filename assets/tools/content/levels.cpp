@@ -255,6 +255,18 @@ std::vector<T> Distinct(const std::vector<T>& from, TextOf text, std::set<std::s
   return out;
 }
 
+// A question entry with its options, each marked right or not.
+template <class T, class Make, class Right>
+Json WithOptions(Json question, const std::vector<T>& options, Make make, Right right) {
+  question["options"] = Json::array();
+  for (const T& x : options) {
+    Json o = make(x);
+    o["isAnswer"] = static_cast<bool>(right(x));
+    question["options"].push_back(o);
+  }
+  return question;
+}
+
 void MatchSound(Builder& b, const StageRow& s, StagePlan& p, Dice& dice) {
   p.gameType = "Match"; p.optionType = "Grapheme"; p.answerType = "Phoneme"; p.instruction = "match_sound";
   p.summary = "Hear a sound, find its letters";
@@ -273,14 +285,9 @@ void MatchSound(Builder& b, const StageRow& s, StagePlan& p, Dice& dice) {
     std::vector<const Grapheme*> opts = Distinct(others, [](const Grapheme* g) { return g->text; }, taken, 3);
     if (opts.size() < 3) Unfillable(s, "not enough different graphemes for '" + target->text + "'");
     opts.insert(opts.begin() + dice.Next() % 4, target);
-    Json q = b.PhonemeItem(target->phoneme);
-    q["options"] = Json::array();
-    for (const Grapheme* g : opts) {
-      Json o = b.GraphemeItem(*g);
-      o["isAnswer"] = g == target;
-      q["options"].push_back(o);
-    }
-    p.entries.push_back(q);
+    p.entries.push_back(WithOptions(
+        b.PhonemeItem(target->phoneme), opts, [&](const Grapheme* g) { return b.GraphemeItem(*g); },
+        [&](const Grapheme* g) { return g == target; }));
   }
 }
 
@@ -302,14 +309,9 @@ void MatchLetter(Builder& b, const StageRow& s, StagePlan& p, Dice& dice) {
     dice.Shuffle(others);
     others.resize(3);
     others.insert(others.begin() + dice.Next() % 4, target);
-    Json q = b.Letter(target);
-    q["options"] = Json::array();
-    for (char ch : others) {
-      Json o = b.Letter(ch);
-      o["isAnswer"] = ch == target;
-      q["options"].push_back(o);
-    }
-    p.entries.push_back(q);
+    p.entries.push_back(WithOptions(
+        b.Letter(target), others, [&](char ch) { return b.Letter(ch); },
+        [&](char ch) { return ch == target; }));
   }
 }
 
@@ -363,14 +365,9 @@ void MatchPicture(Builder& b, const StageRow& s, StagePlan& p, Dice& dice) {
     dice.Shuffle(others);
     others.resize(3);
     others.insert(others.begin() + dice.Next() % 4, target);
-    Json q = b.WordItem(*target);
-    q["options"] = Json::array();
-    for (const Word* w : others) {
-      Json o = b.WordItem(*w);
-      o["isAnswer"] = w == target;
-      q["options"].push_back(o);
-    }
-    p.entries.push_back(q);
+    p.entries.push_back(WithOptions(
+        b.WordItem(*target), others, [&](const Word* w) { return b.WordItem(*w); },
+        [&](const Word* w) { return w == target; }));
   }
 }
 
@@ -532,14 +529,9 @@ void CollectSound(Builder& b, const StageRow& s, StagePlan& p, Dice& dice) {
     std::vector<const Word*> opts = right;
     for (const Word* w : wrong) if (opts.size() < 6) opts.push_back(w);
     dice.Shuffle(opts);
-    Json q = b.PhonemeItem(target);
-    q["options"] = Json::array();
-    for (const Word* w : opts) {
-      Json o = b.SoundItem(*w, "StartPhoneme", "sp.", b.StartOf(*w));
-      o["isAnswer"] = b.StartOf(*w) == target;
-      q["options"].push_back(o);
-    }
-    p.entries.push_back(q);
+    p.entries.push_back(WithOptions(
+        b.PhonemeItem(target), opts, [&](const Word* w) { return b.SoundItem(*w, "StartPhoneme", "sp.", b.StartOf(*w)); },
+        [&](const Word* w) { return b.StartOf(*w) == target; }));
     ++made;
   }
   if (made < 3) Unfillable(s, "needs three taught sounds that start two pictured words each");
@@ -568,14 +560,9 @@ void CollectLetter(Builder& b, const StageRow& s, StagePlan& p, Dice& dice) {
     std::vector<const Word*> opts = right;
     for (const Word* w : wrong) if (opts.size() < 6) opts.push_back(w);
     dice.Shuffle(opts);
-    Json q = b.GraphemeItem(*target);
-    q["options"] = Json::array();
-    for (const Word* w : opts) {
-      Json o = b.StartGraphemeItem(*w);
-      o["isAnswer"] = b.c_.FindGrapheme(w->graphemes.front()) == target;
-      q["options"].push_back(o);
-    }
-    p.entries.push_back(q);
+    p.entries.push_back(WithOptions(
+        b.GraphemeItem(*target), opts, [&](const Word* w) { return b.StartGraphemeItem(*w); },
+        [&](const Word* w) { return b.c_.FindGrapheme(w->graphemes.front()) == target; }));
     ++made;
   }
   if (made < 3) Unfillable(s, "needs three graphemes that start two readable words each");
@@ -601,14 +588,9 @@ void CollectRhyme(Builder& b, const StageRow& s, StagePlan& p, Dice& dice) {
     dice.Shuffle(others);
     for (const Word* w : others) if (opts.size() < 6) opts.push_back(w);
     dice.Shuffle(opts);
-    Json q = b.RhymeItem(*shown);
-    q["options"] = Json::array();
-    for (const Word* w : opts) {
-      Json o = b.RhymeItem(*w);
-      o["isAnswer"] = w->rime == shown->rime;
-      q["options"].push_back(o);
-    }
-    p.entries.push_back(q);
+    p.entries.push_back(WithOptions(
+        b.RhymeItem(*shown), opts, [&](const Word* w) { return b.RhymeItem(*w); },
+        [&](const Word* w) { return w->rime == shown->rime; }));
   }
 }
 
@@ -771,14 +753,9 @@ void Sort(Builder& b, const StageRow& s, StagePlan& p, Dice& dice, const std::st
   }
   dice.Shuffle(items);
   for (const Word* w : items) {
-    Json q = b.SoundItem(*w, kind, prefix, soundOf(w));
-    q["options"] = Json::array();
-    for (const auto& ph : bins) {
-      Json o = b.PhonemeItem(ph);
-      o["isAnswer"] = ph == soundOf(w);
-      q["options"].push_back(o);
-    }
-    p.entries.push_back(q);
+    p.entries.push_back(WithOptions(
+        b.SoundItem(*w, kind, prefix, soundOf(w)), bins, [&](const auto& ph) { return b.PhonemeItem(ph); },
+        [&](const auto& ph) { return ph == soundOf(w); }));
   }
 }
 

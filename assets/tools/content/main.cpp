@@ -25,13 +25,6 @@ using namespace mmcontent;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The content version: a hash of every table, so any change reloads the
 // game content in the service.
 std::string Version(const fs::path& tables) {
@@ -42,7 +35,7 @@ std::string Version(const fs::path& tables) {
   }
   std::sort(files.begin(), files.end());
   for (const auto& f : files) {
-    for (unsigned char ch : f.filename().string() + "\n" + ReadAll(f)) h = (h ^ ch) * 1099511628211ull;
+    for (unsigned char ch : f.filename().string() + "\n" + ReadFile(f)) h = (h ^ ch) * 1099511628211ull;
   }
   char out[17];
   std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));

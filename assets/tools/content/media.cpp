@@ -1,5 +1,7 @@
 #include "media.h"
 
+#include "tables.h"
+
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -14,16 +16,9 @@ namespace mmcontent {
 namespace fs = std::filesystem;
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Writes only when the text differs, so unchanged files keep their times.
 void WriteIfChanged(const fs::path& p, const std::string& text) {
-  if (fs::exists(p) && ReadAll(p) == text) return;
+  if (fs::exists(p) && ReadFile(p) == text) return;
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
 }
@@ -44,7 +39,7 @@ struct Job {
 
 MediaCount MakeMedia(const MediaSetup& setup, const std::map<std::string, MediaLine>& voice,
                      const std::map<std::string, std::string>& svgs) {
-  const std::string voiceKey = ReadAll(setup.voice) + ReadAll(setup.speak);
+  const std::string voiceKey = ReadFile(setup.voice) + ReadFile(setup.speak);
   std::vector<Job> jobs;
   std::set<fs::path> wanted;
   for (const auto& [name, line] : voice) {
@@ -54,7 +49,7 @@ MediaCount MakeMedia(const MediaSetup& setup, const std::map<std::string, MediaL
     const std::string spoken = line.phonemes ? "[[" + line.text + "]]" : line.text;
     wanted.insert(out);
     jobs.push_back({out, voiceKey + "\n" + spoken + "\n" + std::to_string(line.speed), [=, &setup] {
-                      std::string c = ReadAll(setup.voice) + "\nRATE=" + std::to_string(line.speed) + "\n";
+                      std::string c = ReadFile(setup.voice) + "\nRATE=" + std::to_string(line.speed) + "\n";
                       WriteIfChanged(conf, c);
                       WriteIfChanged(text, spoken + "\n");
                       const std::string cmd = "sh " + Quote(setup.speak) + " " + Quote(conf) + " " + Quote(text) + " " +
@@ -80,7 +75,7 @@ MediaCount MakeMedia(const MediaSetup& setup, const std::map<std::string, MediaL
   std::vector<Job*> todo;
   for (Job& j : jobs) {
     const fs::path keyFile = setup.work / "keys" / (j.output.parent_path().filename().string() + "_" + j.output.filename().string());
-    if (fs::exists(j.output) && fs::exists(keyFile) && ReadAll(keyFile) == j.key) {
+    if (fs::exists(j.output) && fs::exists(keyFile) && ReadFile(keyFile) == j.key) {
       ++count.kept;
     } else {
       todo.push_back(&j);

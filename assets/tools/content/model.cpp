@@ -1,5 +1,7 @@
 #include "model.h"
 
+#include "server/content_spelling.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -67,22 +69,7 @@ void ReadWords(Curriculum& c, const std::vector<Row>& rows, bool real, const std
 
 }  // namespace
 
-std::string JoinGraphemes(const std::vector<std::string>& texts) {
-  std::string out;
-  std::string held;  // the second letter of a split vowel, written after the next grapheme
-  for (const std::string& t : texts) {
-    std::string pending = held;
-    held.clear();
-    if (auto us = t.find('_'); us != std::string::npos) {
-      out += t.substr(0, us);
-      held = t.substr(us + 1);
-    } else {
-      out += t;
-    }
-    out += pending;
-  }
-  return out + held;
-}
+std::string JoinGraphemes(const std::vector<std::string>& texts) { return contentspelling::JoinGraphemes(texts); }
 
 const Phoneme* Curriculum::FindPhoneme(const std::string& id) const {
   for (const auto& p : phonemes) if (p.id == id) return &p;

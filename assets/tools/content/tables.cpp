@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <sstream>
 
 namespace mmcontent {
 namespace {
@@ -53,6 +54,13 @@ std::vector<Row> ReadTable(const std::filesystem::path& path, size_t columns) {
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 std::vector<std::string> SplitWords(const std::string& text, char sep) {

@@ -27,4 +27,7 @@ std::vector<Row> ReadTable(const std::filesystem::path& path, size_t columns);
 
 std::vector<std::string> SplitWords(const std::string& text, char sep = ' ');
 
+// The whole file, empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
 }  // namespace mmcontent

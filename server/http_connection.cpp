@@ -1,0 +1,304 @@
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/read.hpp>
+#include <cerrno>
+#include <cstdio>
+
+#include "server/answer_head.h"
+#include "server/http_loop.h"
+#include "server/json_reply.h"
+#include "server/request_parser.h"
+#include "server/router.h"
+#include "server/worker_pool.h"
+
+namespace server {
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using asio::ip::tcp;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+constexpr size_t kFirstRead = 1024;               // what an idle connection holds
+constexpr size_t kKeptBuffer = 16 * 1024;         // larger read buffers are given back between requests
+constexpr std::uint64_t kFileSlice = 1024 * 1024; // sent before other connections get a turn
+constexpr size_t kLingerBytes = 256 * 1024;
+constexpr auto kLinger = 2s;
+
+struct FileGuard {
+  int fd = -1;
+  ~FileGuard() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Runs `job` on the pool; resumes on the connection's loop with true, or
+// with false at once when the pool's queue is full.
+template <class Job>
+asio::awaitable<bool> OnPool(WorkerPool& pool, const std::string& key, Job job) {
+  return asio::async_initiate<decltype(asio::use_awaitable), void(bool)>(
+      [&pool, &key, job = std::move(job)](auto handler) mutable {
+        auto executor = asio::get_associated_executor(handler);
+        auto resume = std::make_shared<decltype(handler)>(std::move(handler));
+        const bool queued = pool.TrySubmit([resume, executor, job]() mutable {
+          job();
+          asio::post(executor, [resume]() mutable { (*resume)(true); });
+        }, key);
+        if (!queued) asio::post(executor, [resume]() mutable { (*resume)(false); });
+      },
+      asio::use_awaitable);
+}
+
+void RunHandler(const Router::Route& route, const Request& req, Response& res) {
+  try {
+    route.handler(req, res);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "marblemoor-service: request failed: %s\n", e.what());
+    res = Response{};
+    ReplyError(res, 500, "internal error");
+  } catch (...) {
+    std::fprintf(stderr, "marblemoor-service: request failed: unknown exception\n");
+    res = Response{};
+    ReplyError(res, 500, "internal error");
+  }
+}
+
+bool ClientWentAway(const boost::system::error_code& ec) {
+  return ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::connection_reset ||
+         ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor || ec == asio::error::broken_pipe;
+}
+
+}  // namespace
+
+Connection::Connection(HttpServer::Loop& loop, tcp::socket socket)
+    : loop_(loop), shared_(loop.shared), socket_(std::move(socket)), watchdog_(loop.io) {
+  boost::system::error_code ec;
+  socket_.set_option(tcp::no_delay(true), ec);
+  socket_.native_non_blocking(true, ec);
+  if (auto peer = socket_.remote_endpoint(ec); !ec) remote_ = peer.address().to_string();
+  loop_.connections.insert(this);
+}
+
+Connection::~Connection() { loop_.connections.erase(this); }
+
+void Connection::Close() {
+  if (closed_) return;
+  closed_ = true;
+  boost::system::error_code ec;
+  socket_.close(ec);
+  watchdog_.cancel();
+}
+
+void Connection::SetDeadline(std::chrono::milliseconds fromNow) {
+  const auto next = Clock::now() + fromNow;
+  const bool earlier = next < deadline_;
+  deadline_ = next;
+  if (earlier) watchdog_.cancel();  // the watchdog wakes and waits for the nearer time
+}
+
+void Connection::ClearDeadline() { deadline_ = Clock::time_point::max(); }
+
+void Connection::ArmWatchdog() {
+  watchdog_.expires_at(deadline_);
+  watchdog_.async_wait([self = shared_from_this()](const boost::system::error_code&) {
+    if (self->closed_) return;
+    if (Clock::now() >= self->deadline_) {
+      self->Close();
+      return;
+    }
+    self->ArmWatchdog();
+  });
+}
+
+asio::awaitable<void> Connection::Serve(std::shared_ptr<Connection> self) {
+  self->ArmWatchdog();
+  try {
+    co_await self->ServeRequests();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "marblemoor-service: connection failed: %s\n", e.what());
+  }
+  self->Close();
+}
+
+asio::awaitable<void> Connection::ServeRequests() {
+  for (bool first = true;; first = false) {
+    if (loop_.stopping || closed_) co_return;
+    RequestParser parser(shared_.limits);
+    waiting_ = true;
+    if (!co_await ReadRequest(parser, first)) co_return;
+    waiting_ = false;
+
+    Request& req = parser.request();
+    req.remoteAddress = remote_;
+    ++shared_.busy;
+    ClearDeadline();
+    Response res;
+    std::string_view route;
+    co_await Handle(req, res, route);
+    const bool keepAlive = parser.keep_alive() && !loop_.stopping;
+    const bool sent = co_await Answer(req, res, keepAlive, parser.version());
+    --shared_.busy;
+    Log(req, route, res.status, started_);
+    if (!sent) co_return;
+    if (!keepAlive) {
+      co_await LingeringClose();
+      co_return;
+    }
+    if (buffer_.size() == 0 && buffer_.capacity() > kKeptBuffer) buffer_.shrink_to_fit();
+  }
+}
+
+asio::awaitable<bool> Connection::ReadRequest(RequestParser& parser, bool first) {
+  if (buffer_.size() == 0) {
+    // Nothing read yet: a new connection gets the head time to start
+    // talking, a kept-alive one the idle time.
+    SetDeadline(first ? shared_.limits.headTimeout : shared_.limits.idleTimeout);
+    auto [ec, n] = co_await socket_.async_read_some(buffer_.prepare(kFirstRead), kTuple);
+    if (ec) co_return false;
+    buffer_.commit(n);
+  }
+  // The whole head must arrive within the head time of its first byte.
+  SetDeadline(shared_.limits.headTimeout);
+  started_ = Clock::now();
+  auto [ec, n] = co_await http::async_read_header(socket_, buffer_, parser, kTuple);
+  if (!ec && !parser.is_done()) {
+    if (parser.expectsContinue() && !co_await WriteAll("HTTP/1.1 100 Continue\r\n\r\n", {}, false)) co_return false;
+    SetDeadline(shared_.limits.bodyTimeout);
+    std::tie(ec, n) = co_await http::async_read(socket_, buffer_, parser, kTuple);
+  }
+  if (!ec) co_return true;
+  if (closed_ || (ClientWentAway(ec) && parser.rejectStatus() == 0)) co_return false;
+  parser.RejectForError(ec);
+  Request& req = parser.request();
+  Response res;
+  ReplyError(res, parser.rejectStatus(), parser.rejectMessage());
+  ClearDeadline();
+  const bool sent = co_await Answer(req, res, false, parser.version());
+  Log(req, {}, res.status, started_);
+  if (sent) co_await LingeringClose();
+  co_return false;
+}
+
+asio::awaitable<void> Connection::Handle(Request& req, Response& res, std::string_view& route) {
+  if (shared_.latencyMs > 0) {
+    asio::steady_timer pause(loop_.io, std::chrono::milliseconds(shared_.latencyMs));
+    co_await pause.async_wait(kTuple);
+  }
+  const Router::Route* found = shared_.router.Find(req);
+  if (!found) {
+    ReplyError(res, 404, "no such route");
+    co_return;
+  }
+  route = found->pattern;
+  if (found->work == Router::Work::kQuick) {
+    RunHandler(*found, req, res);
+    co_return;
+  }
+  // One client's requests (one token) run in the order they were read, so
+  // an update and the requests sent right after it in the same breath see
+  // each other's effects as the client meant them.
+  const std::string key = req.Header("authorization");
+  const bool ran = co_await OnPool(shared_.pool, key, [found, &req, &res] { RunHandler(*found, req, res); });
+  if (!ran) {
+    res = Response{};
+    ReplyError(res, 503, "the service is busy; try again in a moment");
+    res.SetHeader("Retry-After", "1");
+  }
+}
+
+asio::awaitable<bool> Connection::Answer(const Request& req, Response& res, bool keepAlive, int version) {
+  const bool headOnly = req.method == "HEAD";
+  if (res.file) {
+    FileGuard file{::open(res.file->c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat info {};
+    if (file.fd >= 0 && ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      const auto size = static_cast<std::uint64_t>(info.st_size);
+      const std::string head = RenderAnswerHead(res, {size, keepAlive, version});
+      const bool body = !headOnly && size > 0;
+      if (!co_await WriteAll(head, {}, body)) co_return false;
+      co_return !body || co_await SendFile(file.fd, size);
+    }
+    res = Response{};
+    ReplyError(res, 404, "no such file");
+  }
+  const std::string head = RenderAnswerHead(res, {res.body.size(), keepAlive, version});
+  co_return co_await WriteAll(head, headOnly ? std::string_view() : std::string_view(res.body), false);
+}
+
+asio::awaitable<bool> Connection::WriteAll(std::string_view first, std::string_view second, bool more) {
+  const size_t total = first.size() + second.size();
+  const int flags = more ? MSG_MORE : 0;
+  for (size_t done = 0; done < total;) {
+    SetDeadline(shared_.limits.sendTimeout);
+    std::array<asio::const_buffer, 2> pieces;
+    if (done < first.size()) {
+      pieces = {asio::buffer(first.substr(done)), asio::buffer(second)};
+    } else {
+      pieces = {asio::buffer(second.substr(done - first.size())), asio::const_buffer()};
+    }
+    auto [ec, n] = co_await socket_.async_send(pieces, flags, kTuple);
+    if (ec) co_return false;
+    done += n;
+  }
+  ClearDeadline();
+  co_return true;
+}
+
+asio::awaitable<bool> Connection::SendFile(int fd, std::uint64_t size) {
+  off_t offset = 0;
+  std::uint64_t sinceTurn = 0;
+  while (static_cast<std::uint64_t>(offset) < size) {
+    SetDeadline(shared_.limits.sendTimeout);
+    const auto want = static_cast<size_t>(std::min<std::uint64_t>(size - offset, kFileSlice));
+    const ssize_t n = ::sendfile(socket_.native_handle(), fd, &offset, want);
+    if (n > 0) {
+      sinceTurn += static_cast<std::uint64_t>(n);
+      if (sinceTurn >= kFileSlice) {
+        sinceTurn = 0;
+        co_await asio::post(loop_.io, asio::use_awaitable);  // let the loop's other connections in
+        if (closed_) co_return false;
+      }
+      continue;
+    }
+    if (n == 0) co_return false;  // the file shrank under us; the length sent cannot be kept
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) co_return false;
+    auto [ec] = co_await socket_.async_wait(tcp::socket::wait_write, kTuple);
+    if (ec) co_return false;
+  }
+  ClearDeadline();
+  co_return true;
+}
+
+asio::awaitable<void> Connection::LingeringClose() {
+  // Reading what the client still sends keeps the kernel from answering it
+  // with a reset that could destroy the answer before the client reads it.
+  boost::system::error_code ec;
+  socket_.shutdown(tcp::socket::shutdown_send, ec);
+  SetDeadline(std::chrono::duration_cast<std::chrono::milliseconds>(kLinger));
+  std::array<char, 4096> sink;
+  for (size_t total = 0; total < kLingerBytes && !closed_;) {
+    auto [error, n] = co_await socket_.async_read_some(asio::buffer(sink), kTuple);
+    if (error) break;
+    total += n;
+  }
+  Close();
+}
+
+void Connection::Log(const Request& req, std::string_view route, int status, Clock::time_point started) {
+  if (!shared_.hooks.answered) return;
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  shared_.hooks.answered(AnsweredRequest{req.method, route, req.path, status, ms});
+}
+
+}  // namespace server

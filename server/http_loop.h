@@ -1,0 +1,90 @@
+#pragma once
+// Inside the HTTP server: the state one I/O thread owns, the state all of
+// them share, and one connection. Only http_server.cpp and
+// http_connection.cpp include this.
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "server/http_server.h"
+#include "server/http_types.h"
+
+namespace server {
+
+class Connection;
+class RequestParser;
+
+struct HttpServer::Shared {
+  const Router& router;
+  WorkerPool& pool;
+  HttpLimits limits;
+  int latencyMs = 0;
+  Hooks hooks;
+  std::atomic<int> busy{0};      // requests read and not yet answered
+  std::atomic<int> stopAcks{0};  // loops that have taken the stop in
+};
+
+struct HttpServer::Loop {
+  explicit Loop(Shared& shared) : shared(shared), io(1), tick(io) {}
+  Shared& shared;
+  // Declared before the loop: connections still held by pending work leave
+  // this set while the loop is destroyed.
+  std::unordered_set<Connection*> connections;
+  bool stopping = false;
+  boost::asio::io_context io;
+  std::optional<boost::asio::ip::tcp::acceptor> acceptor;
+  boost::asio::steady_timer tick;
+
+  void BeginStop();  // on the loop's thread
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  using Clock = std::chrono::steady_clock;
+  Connection(HttpServer::Loop& loop, boost::asio::ip::tcp::socket socket);
+  ~Connection();
+
+  static boost::asio::awaitable<void> Serve(std::shared_ptr<Connection> self);
+
+  // Waiting for (or reading) a request rather than answering one: what a
+  // stop closes at once.
+  bool waiting() const { return waiting_; }
+  void Close();
+
+ private:
+  boost::asio::awaitable<void> ServeRequests();
+  boost::asio::awaitable<bool> ReadRequest(RequestParser& parser, bool first);
+  boost::asio::awaitable<void> Handle(Request& req, Response& res, std::string_view& route);
+  boost::asio::awaitable<bool> Answer(const Request& req, Response& res, bool keepAlive, int version);
+  boost::asio::awaitable<bool> SendFile(int fd, std::uint64_t size);
+  boost::asio::awaitable<bool> WriteAll(std::string_view first, std::string_view second, bool more);
+  boost::asio::awaitable<void> Refuse(int status, const std::string& message, int version);
+  boost::asio::awaitable<void> LingeringClose();
+  void Log(const Request& req, std::string_view route, int status, Clock::time_point started);
+
+  // The connection is closed when the deadline passes; each step sets its own.
+  void SetDeadline(std::chrono::milliseconds fromNow);
+  void ClearDeadline();
+  void ArmWatchdog();
+
+  HttpServer::Loop& loop_;
+  HttpServer::Shared& shared_;
+  boost::asio::ip::tcp::socket socket_;
+  boost::asio::steady_timer watchdog_;
+  Clock::time_point deadline_ = Clock::time_point::max();
+  Clock::time_point started_;  // first byte of the request being read
+  boost::beast::flat_buffer buffer_;
+  std::string remote_;
+  bool waiting_ = true;
+  bool closed_ = false;
+};
+
+}  // namespace server
