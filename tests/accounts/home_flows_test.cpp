@@ -15,6 +15,7 @@
 #include "service/group_api.h"
 #include "service/user_api.h"
 #include "shell/dialog_overlay.h"
+#include "shell/shell_hooks.h"
 #include "shell/ui_controller.h"
 #include "shell/ui_route_controller.h"
 #include "tests/accounts/game_fixture.h"
@@ -286,6 +287,24 @@ TEST_F(HomeFlowsTest, ATeacherGoesToWorldSelectAndAParentToChildSelect) {
   EXPECT_TRUE(screen->wrongPasswordDialog->activeSelf());
   screen->ClosePopup();
   EXPECT_FALSE(screen->wrongPasswordDialog->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeFlowsTest, TheLandingScreenForgetsThePlayerNameAndWelcomes) {
+  std::vector<std::string> phrases;
+  Lumora::UI::ShellHooks::playPhrase = [&](const std::string& key) { phrases.push_back(key); };
+  Prefs().SetString("playerName", "Ada");
+  Open<Marblemoor::LoginScreen>("GoTo_Login");
+  Lumora::UI::UIRouteController::getInstance()->InvokeRoute("GoTo_Landing");
+  ASSERT_TRUE(StepUntil([&] { return game->engine().FindByName("LandingCanvas") != nullptr; }));
+  Frames(3);
+  EXPECT_TRUE(Prefs().HasKey("playerName"));
+  EXPECT_EQ(Prefs().GetString("playerName", "unset"), "");
+  EXPECT_EQ(phrases, std::vector<std::string>{"welcometoMM"});
+  Lumora::UI::ShellHooks::playPhrase = nullptr;
 }
 
 }  // namespace
