@@ -130,10 +130,18 @@ Object* BuildOptionTemplate(Object* parent, const std::string& name, const Optio
   return root;
 }
 
-void CenterWordWithoutPicture(Option& option, const OptionLook& look) {
+void ArrangeFace(Option& option, const OptionLook& look) {
   SpriteRenderer* picture = option.image.get();
   TextMesh* text = option.textMesh.get();
-  if (!text || !text->object().activeSelf() || (picture && picture->object().activeSelf())) return;
+  const bool showsPicture = picture && picture->object().activeSelf();
+  const bool showsWord = text && text->object().activeSelf();
+  if (!showsPicture && !showsWord) {
+    EffectsOnClick* click = option.onClick.get();
+    if (click && click->audioClip)
+      if (Object* icon = option.audioIcon.get()) icon->SetActive(true);
+    return;
+  }
+  if (!showsWord || showsPicture) return;
   Vec3 p = text->object().localPosition();
   text->object().SetLocalPosition({p.x, 0, p.z});
   // As large as fits: up to 1.6 times, never wider than most of the body.

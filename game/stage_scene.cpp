@@ -63,7 +63,7 @@ void BuildDemo(Object* canvas, StageSceneParts& parts) {
   auto* cardPanel = AddPanel(card, Palette::Cream, 48);
   cardPanel->outlineWidth = 8;
   cardPanel->outline = Color::Rgb(120, 100, 140);
-  Object* close = MakeBox(card, "demoClose", {0.5f, 0}, {0, 20}, {220, 220});
+  Object* close = MakeBox(card, "demoClose", {0.5f, 0}, {0, 150}, {220, 220});
   AddImage(close, "Interface/playButton");
   parts.demoClose = close->AddComponent<Button>();
   parts.demo = demo;
