@@ -66,7 +66,9 @@ Object* BuildOptionTemplate(Object* parent, const std::string& name, const Optio
   Object* body = e.CreateObject("object", root);
   Object* skinObj = e.CreateObject("skin", body);
   auto* skin = skinObj->AddComponent<SpriteRenderer>();
-  skin->sprite = look.skin.empty() ? nullptr : LoadSpriteResource(look.skin);
+  // Drawn from SVG at about its size on a 1920 x 1080 screen.
+  const int side = static_cast<int>(std::max(look.size.x, look.size.y) * 112);
+  skin->sprite = look.skin.empty() ? nullptr : LoadSpriteResource(look.skin, side);
   skin->size = look.size;
   option->skin = MakeRef(skin);
 
@@ -97,7 +99,7 @@ Object* BuildOptionTemplate(Object* parent, const std::string& name, const Optio
   iconObj->SetLocalPosition({0, 0, -0.1f});
   iconObj->SetActive(false);
   auto* icon = iconObj->AddComponent<SpriteRenderer>();
-  icon->sprite = LoadSpriteResource("Interface/speaker");
+  icon->sprite = LoadSpriteResource("Interface/speaker", side / 2);
   icon->size = {look.size.x * 0.5f, look.size.y * 0.5f};
   option->audioIcon = iconObj->SelfRef();
 
