@@ -2,6 +2,7 @@
 // usage log, against the running service; and what each token may reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -207,14 +208,14 @@ TEST_P(AccountRoutes, ATeachersClassIsFoundByItsCodeAndItsStudentsSignInThroughI
 }
 
 TEST_P(AccountRoutes, GuessingClassCodesFromOneAddressIsSlowedDown) {
-  int refused = 0, slowed = 0;
-  for (int i = 0; i < 20; ++i) {
-    Answer a = service.Call("GET", "/group?groupCode=8,8,8," + std::to_string(i));
-    refused += a.status == 404;
-    slowed += a.status == 429;
-  }
-  EXPECT_LE(refused, 11);
-  EXPECT_GE(slowed, 9);
+  // Ten unknown codes are answered; then the address must wait (at least
+  // 5 s at first), and while it waits nothing is looked up.
+  std::vector<int> statuses;
+  for (int i = 0; i < 14; ++i) statuses.push_back(service.Call("GET", "/group?groupCode=8,8,8," + std::to_string(i)).status);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.begin() + 11, 404), 11);
+  EXPECT_GE(std::count(statuses.begin() + 11, statuses.end(), 429), 2);
+  Answer slowed = service.Call("GET", "/group?groupCode=" + service.sheet().classCode);
+  ExpectRefusal(slowed, 429);  // even the right code waits its turn
 }
 
 TEST_P(AccountRoutes, ForgotAnswersAlikeAndWritesTheResetToTheOutbox) {
