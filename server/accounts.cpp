@@ -1,5 +1,6 @@
 #include "server/accounts.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace server {
@@ -15,16 +16,71 @@ Accounts::Accounts(Storage& storage, HashPool& pool, Clock clock, int64_t tokenL
       clock_(std::move(clock)),
       lifetime_(tokenLifetimeSeconds),
       cost_(cost),
-      decoyHash_(HashSecret(RandomHex(16), cost)) {}
+      decoyHash_(HashSecret(RandomHex(16), cost)),
+      users_(clock_, kUserThrottle),
+      classes_(clock_, kClassThrottle),
+      addresses_(clock_, kAddressThrottle) {}
+
+namespace {
+
+bool LooksLikeCardKey(std::string_view secret) {
+  return secret.size() == 64 && secret.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+}  // namespace
 
 Accounts::SignInResult Accounts::Authenticate(std::string_view username, std::string_view password) {
   if (password.size() > kMaxSecretBytes || username.size() > kMaxSecretBytes) return {};
   std::optional<UserRecord> user = storage_.FindUserByUsername(std::string(username));
-  const std::string hash = user ? user->passwordHash : decoyHash_;
-  std::optional<bool> matches = pool_.Run<bool>([&] { return VerifySecret(hash, password); });
-  if (!matches) return {SignIn::kBusy, "", ""};
-  if (!*matches || !user) return {};
-  return {SignIn::kSignedIn, IssueToken(user->id), user->id};
+  if (!user) {
+    // Unknown names are slowed down under their own key like known ones.
+    return Authenticate(user, password, {"u:" + UsernameKey(username)});
+  }
+  return Authenticate(user, password);
+}
+
+Accounts::SignInResult Accounts::Authenticate(const std::optional<UserRecord>& user, std::string_view password,
+                                              const std::vector<std::string>& extraKeys) {
+  if (password.size() > kMaxSecretBytes) return {};
+  std::vector<std::string> userKeys = extraKeys, classKeys;
+  if (user) {
+    userKeys.push_back("u:" + UsernameKey(user->username));
+    for (const GroupRecord& group : storage_.GroupsWithMember(user->id)) {
+      if (!group.code.empty()) classKeys.push_back("g:" + group.id);
+    }
+  }
+  int64_t wait = 0;
+  for (const std::string& key : userKeys) wait = std::max(wait, users_.WaitFor(key));
+  for (const std::string& key : classKeys) wait = std::max(wait, classes_.WaitFor(key));
+  if (wait > 0) return {SignIn::kSlowedDown, "", "", wait};
+
+  bool matches = false;
+  if (user && LooksLikeCardKey(password) && storage_.CardKeyValid(user->id, TokenDigest(password), clock_())) {
+    matches = true;
+  } else {
+    const std::string hash = user ? user->passwordHash : decoyHash_;
+    std::optional<bool> verified = pool_.Run<bool>([&] { return VerifySecret(hash, password); });
+    if (!verified) return {SignIn::kBusy, "", "", 0};
+    matches = *verified && user;
+  }
+  if (!matches) {
+    for (const std::string& key : userKeys) users_.Failed(key);
+    for (const std::string& key : classKeys) classes_.Failed(key);
+    return {};
+  }
+  for (const std::string& key : userKeys) users_.Succeeded(key);
+  return {SignIn::kSignedIn, IssueToken(user->id), user->id, 0};
+}
+
+std::string Accounts::IssueCardKey(const std::string& userId) {
+  const int64_t now = clock_();
+  std::string key = NewToken();
+  storage_.AddCardKey(userId, TokenDigest(key), now, now + kCardKeyLifetime);
+  return key;
+}
+
+std::optional<std::string> Accounts::Hash(std::string_view secret) {
+  return pool_.Run<std::string>([&] { return HashSecret(secret, cost_); });
 }
 
 std::string Accounts::IssueToken(const std::string& userId) {

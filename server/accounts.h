@@ -7,17 +7,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "server/clock.h"
 #include "server/hash_pool.h"
 #include "server/records.h"
 #include "server/secrets.h"
 #include "server/storage.h"
+#include "server/throttle_rules.h"
 
 namespace server {
 
-// Seconds since the Unix epoch; tests pass their own.
-using Clock = std::function<int64_t()>;
-int64_t SystemSeconds();
 
 // Passwords and codes longer than this are refused before hashing.
 constexpr size_t kMaxSecretBytes = 1024;
@@ -27,15 +27,29 @@ class Accounts {
   Accounts(Storage& storage, HashPool& pool, Clock clock, int64_t tokenLifetimeSeconds,
            HashCost cost = DefaultHashCost());
 
-  enum class SignIn { kSignedIn, kRefused, kBusy };
+  enum class SignIn { kSignedIn, kRefused, kBusy, kSlowedDown };
   struct SignInResult {
     SignIn status = SignIn::kRefused;
     std::string token;  // when signed in
     std::string userId;
+    int64_t retryAfter = 0;  // seconds, when slowed down
   };
   // A wrong password and an unknown user are refused alike and cost the
-  // same hash.
+  // same hash. Repeated failures for one user, or for the members of one
+  // class, are slowed down (no check runs while a wait lasts). A card key
+  // of the user (see IssueCardKey) signs in like the password.
   SignInResult Authenticate(std::string_view username, std::string_view password);
+  // The same for a user already found (group sign-in): `user` may be empty
+  // for a roster entry that names nobody.
+  SignInResult Authenticate(const std::optional<UserRecord>& user, std::string_view password,
+                            const std::vector<std::string>& extraKeys = {});
+
+  // A new card key for a child of a grown-up's roster: 32 random bytes as
+  // hex, good for `cardKeyLifetime` seconds; only its digest is stored.
+  std::string IssueCardKey(const std::string& userId);
+  // Hashes a password or player code on the pool; empty when the pool is
+  // full.
+  std::optional<std::string> Hash(std::string_view secret);
   // A new token for a user whose secret was checked some other way.
   std::string IssueToken(const std::string& userId);
 
@@ -53,6 +67,8 @@ class Accounts {
 
   int64_t Now() const { return clock_(); }
   HashPool& pool() { return pool_; }
+  Storage& storage() { return storage_; }
+  Throttle& addressThrottle() { return addresses_; }
 
  private:
   Storage& storage_;
@@ -61,6 +77,11 @@ class Accounts {
   int64_t lifetime_;
   HashCost cost_;
   std::string decoyHash_;  // verified for unknown users
+  Throttle users_;
+  Throttle classes_;
+  Throttle addresses_;
 };
+
+constexpr int64_t kCardKeyLifetime = 90 * 24 * 3600;
 
 }  // namespace server

@@ -25,8 +25,10 @@ constexpr DemoPerson kStudents[] = {{"demo_student_1", "Player", "Cleo", "Demo",
                                     {"demo_student_3", "Player", "Eli", "Demo", "2"},
                                     {"demo_student_4", "Player", "Fay", "Demo", "2"}};
 
-std::string Create(GameServices& game, const DemoPerson& person, const std::string& secret, std::string& error) {
+std::string Create(GameServices& game, const DemoPerson& person, const std::string& secret, std::string& error,
+                   const std::string& createdBy = "") {
   UserRecord user;
+  user.createdBy = createdBy;
   user.username = person.username;
   user.userType = person.userType;
   user.firstName = person.firstName;
@@ -84,7 +86,7 @@ std::string EnsureDemoAccounts(GameServices& game, const std::filesystem::path& 
   game.storage.CreateGroup(home);
   for (const DemoPerson& child : kChildren) {
     const std::string code = RandomPictureCode(4);
-    const std::string id = Create(game, child, code, error);
+    const std::string id = Create(game, child, code, error, parentId);
     if (id.empty()) return {};
     game.storage.AddGroupMember(home.id, id);
     text += Line("  child", child, "code", code);
@@ -97,7 +99,7 @@ std::string EnsureDemoAccounts(GameServices& game, const std::filesystem::path& 
   text += "  class \"Demo Class\" of the teacher, class code " + room.code + "\n";
   for (const DemoPerson& student : kStudents) {
     const std::string code = RandomPictureCode(4);
-    const std::string id = Create(game, student, code, error);
+    const std::string id = Create(game, student, code, error, teacherId);
     if (id.empty()) return {};
     game.storage.AddGroupMember(room.id, id);
     text += Line("  student", student, "player code", code);

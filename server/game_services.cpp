@@ -6,6 +6,7 @@ namespace server {
 
 GameServices::GameServices(Storage& store, const ServiceOptions& options, ContentLibrary::Log log)
     : storage(store),
+      outboxDir(options.dataDir / "outbox"),
       content(options.contentDir, std::move(log)),
       hashPool(DefaultHashThreads(), 1000),
       accounts(store, hashPool, SystemSeconds, options.tokenLifetimeSeconds) {}
@@ -34,6 +35,9 @@ void RegisterGameRoutes(Router& router, GameServices& game) {
   RegisterWorldRoutes(router, game);
   RegisterAttemptRoutes(router, game);
   RegisterRewardRoutes(router, game);
+  RegisterAccountRoutes(router, game);
+  RegisterGroupRoutes(router, game);
+  RegisterUsageRoutes(router, game);
 }
 
 }  // namespace server

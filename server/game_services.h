@@ -1,6 +1,7 @@
 #pragma once
 // The parts the game routes share: the store, the content library, the
 // password hash pool and the accounts over them.
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@ struct GameServices {
   GameServices(Storage& store, const ServiceOptions& options, ContentLibrary::Log log);
 
   Storage& storage;
+  std::filesystem::path outboxDir;  // where mail to users is written instead of sent
   ContentLibrary content;
   HashPool hashPool;
   Accounts accounts;
@@ -48,5 +50,8 @@ void RegisterUserRoutes(Router& router, GameServices& game);
 void RegisterWorldRoutes(Router& router, GameServices& game);
 void RegisterAttemptRoutes(Router& router, GameServices& game);
 void RegisterRewardRoutes(Router& router, GameServices& game);
+void RegisterAccountRoutes(Router& router, GameServices& game);
+void RegisterGroupRoutes(Router& router, GameServices& game);
+void RegisterUsageRoutes(Router& router, GameServices& game);
 
 }  // namespace server

@@ -24,6 +24,9 @@ struct UserRecord {
   bool placementComplete = false;
   int startingWorld = 1;
   int64_t createdAt = 0;
+  std::string createdBy;  // the grown-up whose roster made the account; empty otherwise
+  bool receivePromotions = false;
+  std::string promoCode;
 };
 
 struct SessionRecord {
@@ -89,11 +92,18 @@ struct GroupRecord {
   std::string code;  // the class picture code, "3,0,5,2"; empty for a home group
   std::string avatar = "avatar-1";
   int64_t createdAt = 0;
+  bool active = true;
+  std::string gradeListJson = "[]";
 };
 
 }  // namespace server
 
 namespace server {
+
+// The password hash of a registered student who has no code yet: no
+// secret verifies against it; a roster that takes the student in gives
+// them a code.
+constexpr const char* kNoCodeYet = "!";
 
 // User names are matched without regard to ASCII letter case.
 inline std::string UsernameKey(std::string_view username) {

@@ -91,6 +91,11 @@ std::optional<bool> BoolField(const json& body, const char* key, Response& res) 
   return it->get<bool>();
 }
 
+void ReplySlowedDown(Response& res, int64_t seconds) {
+  ReplyError(res, 429, "too many wrong tries; wait " + std::to_string(seconds) + " seconds and try again");
+  res.SetHeader("Retry-After", std::to_string(seconds));
+}
+
 std::optional<int64_t> PathNumber(const std::string& text, Response& res, std::string_view what) {
   int64_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

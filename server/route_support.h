@@ -38,6 +38,9 @@ std::optional<std::string> TextField(const nlohmann::json& body, const char* key
                                      size_t maxBytes = 1024);
 std::optional<bool> BoolField(const nlohmann::json& body, const char* key, Response& res);
 
+// 429 with Retry-After, after too many wrong passwords or codes.
+void ReplySlowedDown(Response& res, int64_t seconds);
+
 // A path value that must be a whole number; answers 404 otherwise.
 std::optional<int64_t> PathNumber(const std::string& text, Response& res, std::string_view what);
 

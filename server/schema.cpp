@@ -99,6 +99,32 @@ constexpr Migration kMigrations[] = {
      "  position INTEGER NOT NULL,"
      "  PRIMARY KEY (group_id, user_id)"
      ");"},
+    {3, "registration details, card keys, password resets and the usage log",
+     "ALTER TABLE users ADD COLUMN created_by TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE users ADD COLUMN receive_promotions INTEGER NOT NULL DEFAULT 0;"
+     "ALTER TABLE users ADD COLUMN promo_code TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE groups ADD COLUMN active INTEGER NOT NULL DEFAULT 1;"
+     "ALTER TABLE groups ADD COLUMN grade_list_json TEXT NOT NULL DEFAULT '[]';"
+     "CREATE INDEX groups_by_owner ON groups (owner_id);"
+     "CREATE INDEX group_members_by_user ON group_members (user_id);"
+     "CREATE TABLE card_keys ("
+     "  key_digest TEXT PRIMARY KEY NOT NULL,"
+     "  user_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,"
+     "  created_at INTEGER NOT NULL,"
+     "  expires_at INTEGER NOT NULL"
+     ");"
+     "CREATE INDEX card_keys_by_user ON card_keys (user_id, created_at);"
+     "CREATE TABLE password_resets ("
+     "  token_digest TEXT PRIMARY KEY NOT NULL,"
+     "  user_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,"
+     "  expires_at INTEGER NOT NULL"
+     ");"
+     "CREATE TABLE usage_log ("
+     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+     "  user_id TEXT NOT NULL,"
+     "  action TEXT NOT NULL,"
+     "  at INTEGER NOT NULL"
+     ");"},
 };
 
 }  // namespace

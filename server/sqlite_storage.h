@@ -27,8 +27,15 @@ class SqliteStorage final : public Storage {
   void PutSetting(const std::string& key, const std::string& value) override;
 
   bool CreateUser(const UserRecord& user) override;
+  bool CreateUsers(const std::vector<UserRecord>& users) override;
   std::optional<UserRecord> FindUser(const std::string& id) override;
   std::optional<UserRecord> FindUserByUsername(const std::string& username) override;
+  void SetPasswordHash(const std::string& userId, const std::string& hash) override;
+  void AddCardKey(const std::string& userId, const std::string& keyDigest, int64_t now, int64_t expiresAt) override;
+  bool CardKeyValid(const std::string& userId, const std::string& keyDigest, int64_t now) override;
+  void CreatePasswordReset(const std::string& tokenDigest, const std::string& userId, int64_t expiresAt) override;
+  std::optional<std::string> TakePasswordReset(const std::string& tokenDigest, int64_t now) override;
+  void LogUsage(const std::string& userId, const std::string& action, int64_t at, int64_t maxRows) override;
   void CreateSession(const std::string& tokenDigest, const std::string& userId, int64_t createdAt,
                      int64_t expiresAt) override;
   std::optional<SessionRecord> FindSession(const std::string& tokenDigest) override;
@@ -51,7 +58,13 @@ class SqliteStorage final : public Storage {
   bool CreateGroup(const GroupRecord& group) override;
   void AddGroupMember(const std::string& groupId, const std::string& userId) override;
   std::optional<GroupRecord> FindGroupByCode(const std::string& code) override;
+  std::optional<GroupRecord> FindGroup(const std::string& id) override;
+  std::vector<GroupRecord> GroupsOwnedBy(const std::string& ownerId) override;
+  std::vector<GroupRecord> GroupsWithMember(const std::string& userId) override;
   std::vector<UserRecord> MembersOf(const std::string& groupId) override;
+  bool SetRoster(const std::string& groupId, const std::vector<UserRecord>& newUsers,
+                 const std::vector<std::string>& memberIds,
+                 const std::vector<std::pair<std::string, std::string>>& newHashes = {}) override;
 
  private:
   // A read-only connection of its own: reads run side by side (WAL) and
@@ -79,6 +92,7 @@ class SqliteStorage final : public Storage {
   std::string OpenReaders(const std::filesystem::path& file, int count);
   ReaderLock AnyReader();
   std::vector<OwnedItem> ItemsOfLocked(const std::string& userId);
+  bool InsertUserLocked(const UserRecord& user);
 
   sqlite3* db_;  // the one writer; also reads inside write transactions
   std::mutex mutex_;

@@ -57,8 +57,27 @@ class Storage {
   // Accounts. CreateUser is false when the user name (any letter case) is
   // taken.
   virtual bool CreateUser(const UserRecord& user) = 0;
+  // All of them in one transaction, or none when a user name is taken.
+  virtual bool CreateUsers(const std::vector<UserRecord>& users) = 0;
   virtual std::optional<UserRecord> FindUser(const std::string& id) = 0;
   virtual std::optional<UserRecord> FindUserByUsername(const std::string& username) = 0;
+
+  virtual void SetPasswordHash(const std::string& userId, const std::string& hash) = 0;
+
+  // Card keys: random sign-in secrets handed to a grown-up's device for the
+  // children of their rosters, stored as digests. The newest 20 of a user
+  // are kept.
+  virtual void AddCardKey(const std::string& userId, const std::string& keyDigest, int64_t now,
+                          int64_t expiresAt) = 0;
+  virtual bool CardKeyValid(const std::string& userId, const std::string& keyDigest, int64_t now) = 0;
+
+  // Password resets, keyed by a digest of the reset token. Taking one
+  // removes it.
+  virtual void CreatePasswordReset(const std::string& tokenDigest, const std::string& userId, int64_t expiresAt) = 0;
+  virtual std::optional<std::string> TakePasswordReset(const std::string& tokenDigest, int64_t now) = 0;
+
+  // The usage log; the oldest rows go once there are more than `maxRows`.
+  virtual void LogUsage(const std::string& userId, const std::string& action, int64_t at, int64_t maxRows) = 0;
 
   // Sessions, keyed by a digest of the token (the token itself is never
   // stored).
@@ -97,7 +116,17 @@ class Storage {
   virtual bool CreateGroup(const GroupRecord& group) = 0;  // false when the code is taken
   virtual void AddGroupMember(const std::string& groupId, const std::string& userId) = 0;
   virtual std::optional<GroupRecord> FindGroupByCode(const std::string& code) = 0;
+  virtual std::optional<GroupRecord> FindGroup(const std::string& id) = 0;
+  virtual std::vector<GroupRecord> GroupsOwnedBy(const std::string& ownerId) = 0;
+  virtual std::vector<GroupRecord> GroupsWithMember(const std::string& userId) = 0;
   virtual std::vector<UserRecord> MembersOf(const std::string& groupId) = 0;
+  // In one transaction: creates `newUsers` and makes `memberIds` (which may
+  // name them) the group's members in this order. False, with nothing
+  // changed, when a new user name is taken.
+  // `newHashes` gives members their first code: (user id, hash).
+  virtual bool SetRoster(const std::string& groupId, const std::vector<UserRecord>& newUsers,
+                         const std::vector<std::string>& memberIds,
+                         const std::vector<std::pair<std::string, std::string>>& newHashes = {}) = 0;
 };
 
 }  // namespace server

@@ -37,6 +37,7 @@ void Authenticate(GameServices& game, const Request& req, Response& res) {
     case Accounts::SignIn::kSignedIn: ReplyJson(res, 200, {{"token", result.token}}); return;
     case Accounts::SignIn::kBusy: ReplyError(res, 503, "too many sign-ins at once; try again in a moment"); return;
     case Accounts::SignIn::kRefused: ReplyError(res, 401, "the user name or the password is not right"); return;
+    case Accounts::SignIn::kSlowedDown: ReplySlowedDown(res, result.retryAfter); return;
   }
 }
 

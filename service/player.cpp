@@ -1,6 +1,8 @@
 #include "service/player.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -42,11 +44,20 @@ std::string RecordText(std::string_view key, const char* fallback) {
   return value && value->is_string() ? value->get<std::string>() : std::string(fallback);
 }
 
+// A whole number (3 or 3.0) within 64 bits; nothing for anything else.
 std::optional<int64_t> WholeNumber(const json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<uint64_t>();
+    if (number > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+    return static_cast<int64_t>(number);
+  }
   if (value.is_number_integer()) return value.get<int64_t>();
   if (value.is_number_float()) {
     const double number = value.get<double>();
-    if (number == static_cast<double>(static_cast<int64_t>(number))) return static_cast<int64_t>(number);
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    if (std::isfinite(number) && std::trunc(number) == number && number >= -kLimit && number < kLimit) {
+      return static_cast<int64_t>(number);
+    }
   }
   return std::nullopt;
 }
@@ -240,10 +251,13 @@ void Player::UseItems(const std::vector<std::string>& itemIds) {
 void Player::UpdateStartingWorld(int64_t startingWorld) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   body["startingWorld"] = startingWorld;
-  UserAPI::UpdateUser(body, [](HttpStatusCode status, json) {
+  // The books are asked for once the service has the starting world: asked
+  // for at the same time, a purchase could reach it first and be charged
+  // (or refused) as for a player who starts at world 1.
+  UserAPI::UpdateUser(body, [startingWorld](HttpStatusCode status, json) {
     LogAnswer(status, "Starting World Updated", "Starting Not Updated");
+    for (int64_t world = 1; world < startingWorld; ++world) GetBook(world);
   });
-  for (int64_t world = 1; world < startingWorld; ++world) GetBook(world);
 }
 
 void Player::CompletePlacementTest() {

@@ -73,7 +73,8 @@ class Player {
   static void ModifyMarbles(int64_t amount);
   static void BuyItem(const std::string& itemId);
   static void UseItems(const std::vector<std::string>& itemIds);
-  // Sends the starting world, then grants the books of every world before it.
+  // Sends the starting world; once it is answered, grants the books of every
+  // world before it.
   static void UpdateStartingWorld(int64_t startingWorld);
   // Marks the placement test done at once and tells the service; on success
   // opens world select.

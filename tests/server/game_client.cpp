@@ -75,8 +75,4 @@ std::string GameService::SignIn(const std::string& role, size_t n) {
   return answer.body["token"];
 }
 
-std::vector<std::vector<std::string>> Query(const std::filesystem::path& database, const std::string& sql) {
-  return testsupport::QueryStore(database, sql);
-}
-
 }  // namespace servertest

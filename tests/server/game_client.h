@@ -11,6 +11,7 @@
 
 #include "tests/support/demo_sheet.h"
 #include "tests/support/service_process.h"
+#include "tests/support/store_query.h"
 #include "tests/support/temp_dir.h"
 
 namespace servertest {
@@ -59,8 +60,9 @@ class GameService {
   testsupport::DemoSheet sheet_;
 };
 
-// Rows of one query on a database file, read with its own connection;
-// each row is its columns as text.
-std::vector<std::vector<std::string>> Query(const std::filesystem::path& database, const std::string& sql);
+// Rows of one query on the service's database file (see tests/support).
+inline std::vector<std::vector<std::string>> Query(const std::filesystem::path& database, const std::string& sql) {
+  return testsupport::QueryStore(database, sql);
+}
 
 }  // namespace servertest

@@ -71,6 +71,9 @@ TEST_F(PlayerProfileTest, SignedInAccessorsReadTheRecordAndToleratePoorValues) {
   EXPECT_EQ(Player::GetMarbles(), 0);
   EXPECT_EQ(Player::GetMarblesEarned(), 0);
   EXPECT_FALSE(Player::GetPlacementComplete());
+  SignIn(json::parse(R"({"marbleBits": {"available": 1e300, "earned": 12.0}})"));
+  EXPECT_EQ(Player::GetMarbles(), 0);
+  EXPECT_EQ(Player::GetMarblesEarned(), 12);
 }
 
 TEST_F(PlayerProfileTest, UserTypes) {
@@ -154,16 +157,19 @@ TEST_F(PlayerProfileTest, AStartingWorldGrantsTheBooksOfTheWorldsBeforeIt) {
   EXPECT_EQ(Body(Last()), ordered_json::parse(R"({"startingWorld":1})"));
   AnswerLast(200);
   EXPECT_TRUE(Logged("Starting World Updated"));
+  EXPECT_TRUE(SentTo("/reward/buyitem").empty());
 
   Player::UpdateStartingWorld(3);
-  EXPECT_EQ(Body(SentTo("/user/update/self").back()), ordered_json::parse(R"({"startingWorld":3})"));
+  EXPECT_EQ(Body(Last()), ordered_json::parse(R"({"startingWorld":3})"));
+  // The books wait for the service to have the starting world, whatever it
+  // answered (a refusal only costs the purchase).
+  EXPECT_TRUE(SentTo("/reward/buyitem").empty());
+  AnswerLast(500);
+  EXPECT_TRUE(Logged("Starting Not Updated"));
   const auto purchases = SentTo("/reward/buyitem");
   ASSERT_EQ(purchases.size(), 2u);
   EXPECT_EQ(Body(purchases[0])["itemId"], "book1");
   EXPECT_EQ(Body(purchases[1])["itemId"], "book2b");
-  http->Finish(http->sent()[1].id, 500, "{}");
-  Frame();
-  EXPECT_TRUE(Logged("Starting Not Updated"));
 }
 
 TEST_F(PlayerProfileTest, RewardRoutesAndTheirLogLines) {
