@@ -3,12 +3,14 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "accounts/sign_in_inspect.h"
 #include "app/game.h"
 #include "app/scenario.h"
+#include "app/stage_launch.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
   std::string scenario;
   long frames = -1;
   bool accelerated = false;
+  std::optional<Marblemoor::StageLaunch> stage;
+  std::string demoPlayer, demoSheet;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&](const char* flag) -> std::string {
@@ -58,6 +62,15 @@ int main(int argc, char** argv) {
       else if (a == "--api") settings.api = next("--api");
       else if (a == "--renderer") accelerated = next("--renderer") == "accelerated";
       else if (a == "--seed") settings.seed = std::stoull(next("--seed"));
+      else if (a == "--stage") {
+        std::string value = next("--stage");
+        stage = Marblemoor::ParseStageFlag(value);
+        if (!stage) {
+          std::cerr << "marblemoor: --stage needs WORLD:STAGE, like 1:3 (got \"" << value << "\")\n";
+          return 2;
+        }
+      } else if (a == "--demo-player") demoPlayer = next("--demo-player");
+      else if (a == "--demo-sheet") demoSheet = next("--demo-sheet");
       else if (a == "--inspect-sign-in") {
         const std::string file = next("--inspect-sign-in");
         platform::Log::SetEcho(false);
@@ -88,6 +101,11 @@ int main(int argc, char** argv) {
   {
     Marblemoor::Game game(settings);
     game.Boot();
+    if (stage) {
+      stage->player = demoPlayer;
+      stage->sheet = demoSheet;
+      Marblemoor::LaunchStage(game.engine(), *stage);
+    }
     if (settings.headless) {
       platform::sdl::OffscreenPresenter offscreen;
       game.SetPresenter(&offscreen);
