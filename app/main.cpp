@@ -31,7 +31,10 @@ void Usage() {
                "  --api URL       use this backend service root\n"
                "  --renderer accelerated  draw through the GPU (default: software)\n"
                "  --inspect-sign-in FILE  print the form, user name and loadOnStart of a\n"
-               "                  remembered sign-in file (never its password)\n";
+               "                  remembered sign-in file (never its password)\n"
+               "  --stage W:S     developer: sign in a demo player of the reference service and play\n"
+               "                  stage S of world W (--demo-player NAME and --demo-sheet FILE choose\n"
+               "                  who; --skip-demo closes the demonstration at once)\n";
 }
 
 }  // namespace
@@ -44,6 +47,7 @@ int main(int argc, char** argv) {
   bool accelerated = false;
   std::optional<Marblemoor::StageLaunch> stage;
   std::string demoPlayer, demoSheet;
+  bool skipDemo = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&](const char* flag) -> std::string {
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
           return 2;
         }
       } else if (a == "--demo-player") demoPlayer = next("--demo-player");
+      else if (a == "--skip-demo") skipDemo = true;
       else if (a == "--demo-sheet") demoSheet = next("--demo-sheet");
       else if (a == "--inspect-sign-in") {
         const std::string file = next("--inspect-sign-in");
@@ -104,6 +109,7 @@ int main(int argc, char** argv) {
     if (stage) {
       stage->player = demoPlayer;
       stage->sheet = demoSheet;
+      stage->skipDemo = skipDemo;
       Marblemoor::LaunchStage(game.engine(), *stage);
     }
     if (settings.headless) {
