@@ -237,7 +237,9 @@ std::optional<std::string> Player::GetBook(int64_t world) {
     }
     // Owned from now on, so that a second grant for the same world cannot
     // buy it again before the record is next loaded.
-    (*_json)["items"][id] = json{{"itemQuantity", 1}};
+    json& owned = (*_json)["items"];
+    if (!owned.is_object()) owned = json::object();
+    owned[id] = json{{"itemQuantity", 1}};
     Call(PlayerHooks::addBook, item);
     Call(PlayerHooks::showBookMarker);
     auto name = item.find("name");
