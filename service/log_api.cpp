@@ -19,6 +19,8 @@ void LogAPI::LogAction(const std::string& action) {
   body["action"] = action;
   HeaderMap headers;
   APIUtils::addJsonHeader(headers);
+  // The service takes who it was from the token, never from "user".
+  if (!APIUtils::getCurrentAuthToken().empty()) APIUtils::addAuthHeader(headers);
   API::send(kUsage, HttpMethod::POST, headers, body);
 }
 
