@@ -25,6 +25,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/ui_controller.h"
 #include "service/health_check_api.h"
+#include "service/log_api.h"
 #include "service/service_base_scene.h"
 
 namespace Marblemoor {
@@ -105,6 +106,10 @@ bool Game::Boot() {
   base.extras.push_back([](Scene& s) { Marblemoor::AddContentToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::API::AddHealthCheck(s); });
+  // Screen starts, sign-ins and sign-outs go to the service's usage log.
+  base.extras.push_back([](Scene&) {
+    Lumora::UI::ShellHooks::logAction = [](const std::string& action) { Lumora::API::LogAPI::LogAction(action); };
+  });
   auto keyStore = settings_.keyStore;
   base.extras.push_back([keyStore](Scene& s) { Marblemoor::AddAccountsToBaseScene(s, keyStore); });
   Engine& e = *engine_;

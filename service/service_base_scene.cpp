@@ -3,7 +3,6 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "service/api.h"
-#include "service/log_api.h"
 #include "service/player.h"
 #include "shell/shell_hooks.h"
 
@@ -19,7 +18,6 @@ void AddServiceToBaseScene(platform::Scene& scene) {
   // The router signs the player out and asks who is playing through these.
   UI::ShellHooks::playerLogout = [] { Player::Logout(); };
   UI::ShellHooks::userType = [] { return Player::GetUserType(); };
-  UI::ShellHooks::logAction = [](const std::string& action) { LogAPI::LogAction(action); };
 }
 
 }  // namespace Lumora::API

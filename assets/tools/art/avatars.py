@@ -1,12 +1,10 @@
-#!/usr/bin/env python3
-"""Writes the 25 avatar creatures as SVG recipes: a head picture for buttons
-(art/Avatars/Small) and a full-body picture for the store (art/Avatars/Full).
-Each creature is one head shape (five) with one kind of ears (five) in a
-colour of its own, so no two share all three. Run from the repository root."""
+"""The 25 avatar creatures: a head picture for buttons and lists
+(Avatars/Small) and a full-body picture for the store (Avatars/Full). Each
+creature is one head shape (five) with one kind of ears (five) in a colour
+of its own, so no two share all three."""
 import colorsys
-import os
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "..", "art", "Avatars")
+COUNT = 25
 INK = "#3a2a4a"
 
 
@@ -121,13 +119,8 @@ def full(i):
     return "\n".join(parts) + "\n"
 
 
-def main():
-    for folder, make in (("Small", small), ("Full", full)):
-        os.makedirs(os.path.join(OUT, folder), exist_ok=True)
-        for i in range(25):
-            with open(os.path.join(OUT, folder, f"avatar-{i + 1}.svg"), "w") as f:
-                f.write(make(i))
-
-
-if __name__ == "__main__":
-    main()
+def pictures():
+    """Yields (resource path, svg text) for every avatar."""
+    for i in range(COUNT):
+        yield f"Avatars/Small/avatar-{i + 1}", small(i)
+        yield f"Avatars/Full/avatar-{i + 1}", full(i)
