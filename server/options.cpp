@@ -100,6 +100,8 @@ std::string UsageText() {
          "  --database URL          keep everything in PostgreSQL (postgresql://...) instead of the SQLite file\n"
          "  --demo                  create the demo accounts once and print how to sign in as each\n"
          "  --help                  show this text\n"
+         "or: marblemoor-service migrate --from sqlite:FILE --to postgresql://...\n"
+         "  moves a database from SQLite into an empty PostgreSQL database and says what it moved\n"
          "or: marblemoor-service --check-content DIR [--words FILE]\n"
          "  checks a content folder, prints its faults and a summary; exits 1 on any fault\n";
 }

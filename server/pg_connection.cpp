@@ -44,7 +44,7 @@ Result Connection::Exec(const std::string& sql, const std::vector<Param>& params
   }
   std::vector<const char*> values;
   values.reserve(params.size());
-  for (const Param& param : params) values.push_back(param.value.c_str());
+  for (const Param& param : params) values.push_back(param.null ? nullptr : param.value.c_str());
   Result result(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                              nullptr, 0));
   const ExecStatusType status = result.Status();

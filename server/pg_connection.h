@@ -23,7 +23,13 @@ struct Param {
   Param(int number) : value(std::to_string(number)) {}
   Param(bool flag) : value(flag ? "1" : "0") {}
   Param(double number);
+  static Param Null() {
+    Param p("");
+    p.null = true;
+    return p;
+  }
   std::string value;
+  bool null = false;
 };
 
 class Result {
