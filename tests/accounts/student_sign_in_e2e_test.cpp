@@ -133,6 +133,10 @@ TEST_F(StudentSignInEndToEnd, AChildTapsTheCodesReachesWorldSelectAndTheNextStar
     return !QueryStore(Store(), "SELECT 1 FROM usage_log WHERE action = 'LOGGED_IN' AND user_id = '" + dev[0][0] + "'")
                 .empty();
   }));
+  // Each screen's start reached the usage log too, before anyone signed in.
+  for (const char* screen : {"Orvex@Landing", "Orvex@ClassCode", "Orvex@PlayerSelect", "Orvex@PlayerCode"})
+    EXPECT_FALSE(QueryStore(Store(), std::string("SELECT 1 FROM usage_log WHERE action = '") + screen + "'").empty())
+        << screen;
   const std::string token = Lumora::API::APIUtils::getCurrentAuthToken();
   ASSERT_FALSE(token.empty());
 
