@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
       std::cerr << "marblemoor: the configuration could not be read (see the log above)\n";
       rc = 1;
     }
+    if (rc == 0 && options.stage) Marblemoor::LaunchStage(game.engine(), *options.stage);
     if (rc == 0 && settings.headless) {
       platform::sdl::OffscreenPresenter offscreen;
       game.SetPresenter(&offscreen);

@@ -51,6 +51,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     parsed.error = std::move(why);
     return parsed;
   };
+  std::string demoPlayer, demoSheet;  // for a --stage given before or after them
   for (size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i];
     std::optional<std::string> inlineValue;
@@ -78,7 +79,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       if (!noValue()) return fail(flag + " takes no value");
       o.help = true;
     } else if (flag == "--scenario" || flag == "--frames" || flag == "--data-dir" || flag == "--config" ||
-               flag == "--api" || flag == "--renderer" || flag == "--seed" || flag == "--inspect-sign-in") {
+               flag == "--api" || flag == "--renderer" || flag == "--seed" || flag == "--inspect-sign-in" ||
+               flag == "--stage" || flag == "--demo-player" || flag == "--demo-sheet") {
       const std::string v = value();
       if (missing) return fail(flag + " needs a value");
       if (v.empty()) return fail(flag + " needs a value, not an empty one");
@@ -102,6 +104,18 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         if (v != "software" && v != "accelerated")
           return fail("--renderer is software or accelerated, not \"" + v + "\"");
         o.accelerated = v == "accelerated";
+      } else if (flag == "--stage") {
+        auto stage = ParseStageFlag(v);
+        if (!stage) return fail("--stage needs WORLD:STAGE, like 1:3 (got \"" + v + "\")");
+        stage->player = demoPlayer;
+        stage->sheet = demoSheet;
+        o.stage = std::move(stage);
+      } else if (flag == "--demo-player") {
+        demoPlayer = v;
+        if (o.stage) o.stage->player = v;
+      } else if (flag == "--demo-sheet") {
+        demoSheet = v;
+        if (o.stage) o.stage->sheet = v;
       } else {
         o.inspectSignIn = v;
       }
@@ -127,6 +141,9 @@ void PrintUsage() {
                "  --renderer accelerated  draw through the GPU (default: software)\n"
                "  --inspect-sign-in FILE  print the form, user name and loadOnStart of a\n"
                "                  remembered sign-in file (never its password)\n"
+               "  --stage W:S     sign a demo player in and open world W's stage S\n"
+               "  --demo-player NAME  with --stage: that player of the demo sheet\n"
+               "  --demo-sheet FILE   with --stage: the demo sheet of the service\n"
                "Flags take \"--flag VALUE\" or \"--flag=VALUE\".\n";
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/stage_launch.h"
 
 namespace Marblemoor {
 
@@ -17,6 +18,7 @@ struct Options {
   bool accelerated = false;
   bool help = false;
   std::optional<std::string> inspectSignIn;
+  std::optional<StageLaunch> stage;  // --stage WORLD:STAGE (with --demo-player, --demo-sheet)
 };
 
 struct ParsedOptions {

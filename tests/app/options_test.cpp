@@ -41,6 +41,7 @@ TEST(OptionsTest, BadValuesAreRefusedWithAMessage) {
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--fullscreen"}, "unknown option --fullscreen"},
       {{"-x"}, "unknown option -x"},
+      {{"--stage", "banana"}, "--stage needs WORLD:STAGE, like 1:3 (got \"banana\")"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -80,6 +81,14 @@ TEST(OptionsTest, GoodValuesInBothFormsAreRead) {
          EXPECT_TRUE(o.help);
        }},
       {{}, [](auto& o) { EXPECT_FALSE(o.settings.headless); EXPECT_EQ(o.frames, -1); }},
+      {{"--demo-player=Cleo", "--stage", "2:5", "--demo-sheet", "/tmp/sheet.json"},
+       [](auto& o) {
+         ASSERT_TRUE(o.stage);
+         EXPECT_EQ(o.stage->world, 2);
+         EXPECT_EQ(o.stage->stage, 5);
+         EXPECT_EQ(o.stage->player, "Cleo");
+         EXPECT_EQ(o.stage->sheet, "/tmp/sheet.json");
+       }},
   };
   for (const Case& c : cases) {
     std::string shown;

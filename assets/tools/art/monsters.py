@@ -120,7 +120,7 @@ def draw_monster(svg, name, face, transform=None):
     tx, ty = body.top()
     # Shrink tall or wide monsters about their feet so every part stays on the canvas.
     headroom = {"horns": 80, "horns_small": 50, "one_horn": 100, "ears_round": 56, "ears_cat": 92,
-                "ears_bunny": 150, "curl": 80, "antennae": 128, "antenna": 128, "stalks": 110, "tuft": 86,
+                "ears_bunny": 150, "curl": 80, "antennae": 128, "antenna": 128, "stalks": 142, "tuft": 86,
                 "sprout": 104, "spikes": 56, "frog_eyes": 60}.get(top, 10)
     reach = body.rx + (100 if top == "fins" else 84)
     k = min(1.0, (458 - 14) / (458 - (ty - headroom)), 244 / reach)
@@ -401,7 +401,7 @@ def _eyes(svg, body, count, face_y, colour, line, iris, face, top, part="eyes"):
     lid = lighter(colour, 0.05)
     for x, y, r, side in spots:
         if stalks:
-            ex, ey = x + side * 30, body.top()[1] - 30 + (16 if face == "sad" else 0)
+            ex, ey = x + side * 30, body.top()[1] - 62 + (16 if face == "sad" else 0)
             rx0, ry0 = x * 0.6 + body.cx * 0.4, body.top()[1] + 40
             if part == "stalks":
                 for width, paint in ((26, line), (14, colour)):
@@ -418,7 +418,7 @@ def _eyes(svg, body, count, face_y, colour, line, iris, face, top, part="eyes"):
     if face == "sad":
         x, y, r, side = spots[-1]
         if stalks:
-            x, y = x + side * 30, body.top()[1] - 30 + 16
+            x, y = x + side * 30, body.top()[1] - 62 + 16
         tx, ty = (x + r * 0.35, y + r + 14) if count > 1 else (x + r * 0.95, y + r * 0.6)
         svg.path(f"M{fmt(tx)},{fmt(ty)} Q{fmt(tx - 14)},{fmt(ty + 22)} {fmt(tx)},{fmt(ty + 30)} Q{fmt(tx + 14)},{fmt(ty + 22)} {fmt(tx)},{fmt(ty)} Z",
                  fill="#7cc8ff", stroke="#3f8fd0", stroke_width=3)
