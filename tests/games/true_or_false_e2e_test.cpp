@@ -128,14 +128,18 @@ TEST_F(TrueOrFalseEndToEnd, AChildPlaysAStageAndTheServiceStoresWhatWasPlayed) {
     std::string truth, pressed;
   };
   std::vector<Played> played;
+  // The game goes away with its scene once the stage is over: read it
+  // through a handle from here on.
+  platform::Ref<GameTrueOrFalse> game = platform::MakeRef(tf);
+  auto awaiting = [&] { return game && game->awaitingAnswer(); };
   while (!engine().sceneByName("GameComplete")) {
-    ASSERT_TRUE(RunUntil([&] { return tf->awaitingAnswer() || engine().sceneByName("GameComplete"); }));
-    if (!tf->awaitingAnswer()) break;
-    const bool truth = tf->stageQuestions[tf->questionNumber].isRight;
+    ASSERT_TRUE(RunUntil([&] { return awaiting() || engine().sceneByName("GameComplete"); }));
+    if (!awaiting()) break;
+    const bool truth = game->stageQuestions[game->questionNumber].isRight;
     const bool answer = played.empty() ? !truth : truth;
     played.push_back({truth ? "true" : "false", answer ? "true" : "false"});
     Press(answer ? "trueButton" : "falseButton");
-    ASSERT_TRUE(RunUntil([&] { return !tf->awaitingAnswer(); }));
+    ASSERT_TRUE(RunUntil([&] { return !awaiting(); }));
   }
   ASSERT_EQ(played.size(), 6u);  // one wrong (half a right one back), then five right fill the meter
   const int stars = GameUtils::GetStars();
