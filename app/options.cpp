@@ -52,6 +52,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return parsed;
   };
   std::string demoPlayer, demoSheet;  // for a --stage given before or after them
+  bool skipDemo = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i];
     std::optional<std::string> inlineValue;
@@ -75,6 +76,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     if (flag == "--headless") {
       if (!noValue()) return fail("--headless takes no value");
       o.settings.headless = true;
+    } else if (flag == "--skip-demo") {
+      if (!noValue()) return fail("--skip-demo takes no value");
+      skipDemo = true;
+      if (o.stage) o.stage->skipDemo = true;
     } else if (flag == "--help" || flag == "-h") {
       if (!noValue()) return fail(flag + " takes no value");
       o.help = true;
@@ -109,6 +114,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         if (!stage) return fail("--stage needs WORLD:STAGE, like 1:3 (got \"" + v + "\")");
         stage->player = demoPlayer;
         stage->sheet = demoSheet;
+        stage->skipDemo = skipDemo;
         o.stage = std::move(stage);
       } else if (flag == "--demo-player") {
         demoPlayer = v;
@@ -144,6 +150,7 @@ void PrintUsage() {
                "  --stage W:S     sign a demo player in and open world W's stage S\n"
                "  --demo-player NAME  with --stage: that player of the demo sheet\n"
                "  --demo-sheet FILE   with --stage: the demo sheet of the service\n"
+               "  --skip-demo     with --stage: close the demonstration at once\n"
                "Flags take \"--flag VALUE\" or \"--flag=VALUE\".\n";
 }
 

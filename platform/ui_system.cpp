@@ -70,6 +70,14 @@ bool UISystem::KeyPressedThisFrame(const std::string& key) const {
   return std::find(keysThisFrame_.begin(), keysThisFrame_.end(), key) != keysThisFrame_.end();
 }
 
+void UISystem::Focus(InputField* field) {
+  if (focused_ && focused_.get() != field) focused_->Focus(false);
+  focused_.reset();
+  if (!field) return;
+  field->Focus(true);
+  focused_ = MakeRef(field);
+}
+
 void UISystem::Input() {
   pressedThisFrame_ = false;
   keysThisFrame_.clear();

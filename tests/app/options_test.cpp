@@ -88,7 +88,9 @@ TEST(OptionsTest, GoodValuesInBothFormsAreRead) {
          EXPECT_EQ(o.stage->stage, 5);
          EXPECT_EQ(o.stage->player, "Cleo");
          EXPECT_EQ(o.stage->sheet, "/tmp/sheet.json");
+         EXPECT_FALSE(o.stage->skipDemo);
        }},
+      {{"--skip-demo", "--stage=1:3"}, [](auto& o) { ASSERT_TRUE(o.stage); EXPECT_TRUE(o.stage->skipDemo); }},
   };
   for (const Case& c : cases) {
     std::string shown;
