@@ -127,9 +127,12 @@ void BM_TrueOrFalseStageOfTenQuestions(benchmark::State& state) {
     int answered = 0;
     // Right, wrong, right, wrong ... then right: the meter never fills and
     // a life is left, so all ten questions are asked.
+    // The stage's scene goes away at completion: hold the game by a handle.
+    platform::Ref<GameTrueOrFalse> stage = platform::MakeRef(tf);
+    auto awaiting = [&] { return stage && stage->awaitingAnswer(); };
     while (!b.engine().sceneByName("GameComplete")) {
-      b.StepUntil([&] { return tf->awaitingAnswer() || b.engine().sceneByName("GameComplete"); });
-      if (!tf->awaitingAnswer()) break;
+      b.StepUntil([&] { return b.engine().sceneByName("GameComplete") || awaiting(); });
+      if (!awaiting()) break;
       const bool truth = tf->stageQuestions[tf->questionNumber].isRight;
       const bool right = answered % 2 == 0 || answered >= 8;
       b.Press(truth == right ? "trueButton" : "falseButton");

@@ -161,14 +161,17 @@ TEST_F(TrueOrFalseEndToEnd, AChildPlaysAStageAndTheServiceStoresWhatWasPlayed) {
     std::string truth, pressed;
   };
   std::vector<Played> played;
+  const platform::Ref<GameTrueOrFalse> live = platform::MakeRef(tf);
   while (!engine().sceneByName("GameComplete")) {
-    ASSERT_TRUE(RunUntil([&] { return tf->awaitingAnswer() || engine().sceneByName("GameComplete"); }));
-    if (!tf->awaitingAnswer()) break;
+    // The stage's scene goes away as the completion screen comes: read the
+    // game through a handle that empties with it.
+    ASSERT_TRUE(RunUntil([&] { return (live && live->awaitingAnswer()) || engine().sceneByName("GameComplete"); }));
+    if (!live || !live->awaitingAnswer()) break;
     const bool truth = tf->stageQuestions[tf->questionNumber].isRight;
     const bool answer = played.empty() ? !truth : truth;
     played.push_back({truth ? "true" : "false", answer ? "true" : "false"});
     Press(answer ? "trueButton" : "falseButton");
-    ASSERT_TRUE(RunUntil([&] { return !tf->awaitingAnswer(); }));
+    ASSERT_TRUE(RunUntil([&] { return !live || !live->awaitingAnswer(); }));
   }
   ASSERT_EQ(played.size(), 6u);  // one wrong (half a right one back), then five right fill the meter
   const int stars = GameUtils::GetStars();
