@@ -15,6 +15,7 @@
 #include "service/group_api.h"
 #include "service/user_api.h"
 #include "shell/dialog_overlay.h"
+#include "shell/shell_hooks.h"
 #include "shell/ui_controller.h"
 #include "shell/ui_route_controller.h"
 #include "tests/accounts/game_fixture.h"
@@ -163,16 +164,26 @@ TEST_F(HomeFlowsTest, AThirdChildIsPostedAfterTheTwoShown) {
   add->playerLastName->SetText("Reed");
   add->AddPlayerButton();
   Settle();
-  EXPECT_TRUE(To("GET", "/user/p1/group").size() == 1) << "the group known from child select is asked for again";
+  // The group known from child select is used as it is: no second list
+  // before the roster goes out (child select lists again once it reopens).
+  std::string asked;
+  int listsBeforePost = 0;
+  bool posted = false;
+  for (const auto& r : server.Received()) {
+    asked += " " + r.method + " " + r.target;
+    if (r.target == "/group/g1/roster") posted = true;
+    if (!posted && r.method == "GET" && r.target == "/user/p1/group") ++listsBeforePost;
+  }
+  EXPECT_EQ(listsBeforePost, 1) << asked;
   auto roster = To("POST", "/group/g1/roster");
   ASSERT_EQ(roster.size(), 1u);
-  auto posted = nlohmann::json::parse(roster[0].body);
-  ASSERT_EQ(posted.size(), 4u);  // the whole roster as the service gave it, then the new child
-  EXPECT_EQ(posted[0]["firstName"], "Ada");
-  EXPECT_EQ(posted[1]["userType"], "Parent");
-  EXPECT_EQ(posted[2]["firstName"], "Ben");
-  EXPECT_EQ(posted[3]["firstName"], "Cy");
-  EXPECT_EQ(posted[3]["existing"], false);
+  auto sent = nlohmann::json::parse(roster[0].body);
+  ASSERT_EQ(sent.size(), 4u);  // the whole roster as the service gave it, then the new child
+  EXPECT_EQ(sent[0]["firstName"], "Ada");
+  EXPECT_EQ(sent[1]["userType"], "Parent");
+  EXPECT_EQ(sent[2]["firstName"], "Ben");
+  EXPECT_EQ(sent[3]["firstName"], "Cy");
+  EXPECT_EQ(sent[3]["existing"], false);
 }
 
 TEST_F(HomeFlowsTest, EveryRefusedStepShowsItsDialogAndGivesTheButtonBack) {
@@ -286,6 +297,24 @@ TEST_F(HomeFlowsTest, ATeacherGoesToWorldSelectAndAParentToChildSelect) {
   EXPECT_TRUE(screen->wrongPasswordDialog->activeSelf());
   screen->ClosePopup();
   EXPECT_FALSE(screen->wrongPasswordDialog->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeFlowsTest, TheLandingScreenForgetsThePlayerNameAndWelcomes) {
+  std::vector<std::string> phrases;
+  Lumora::UI::ShellHooks::playPhrase = [&](const std::string& key) { phrases.push_back(key); };
+  Prefs().SetString("playerName", "Ada");
+  Open<Marblemoor::LoginScreen>("GoTo_Login");
+  Lumora::UI::UIRouteController::getInstance()->InvokeRoute("GoTo_Landing");
+  ASSERT_TRUE(StepUntil([&] { return game->engine().FindByName("LandingCanvas") != nullptr; }));
+  Frames(3);
+  EXPECT_TRUE(Prefs().HasKey("playerName"));
+  EXPECT_EQ(Prefs().GetString("playerName", "unset"), "");
+  EXPECT_EQ(phrases, std::vector<std::string>{"welcometoMM"});
+  Lumora::UI::ShellHooks::playPhrase = nullptr;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
+#include "tests/accounts/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -20,12 +22,6 @@ std::string Which(const std::string& program) {
   return "";
 }
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class SecretServiceTest : public ::testing::Test {
  protected:
@@ -48,19 +44,27 @@ class SecretServiceTest : public ::testing::Test {
     std::ostringstream script;
     script << "export HOME='" << h.string() << "' XDG_DATA_HOME='" << (h / "data").string() << "' XDG_CONFIG_HOME='"
            << (h / "config").string() << "' XDG_RUNTIME_DIR='" << (h / "run").string() << "'\n"
-           << "printf 'keyring-password' | '" << daemon_ << "' --unlock --components=secrets --daemonize >/dev/null\n";
+           << "printf 'keyring-password' | '" << daemon_ << "' --unlock --components=secrets --daemonize >/dev/null\n"
+           // The daemon makes the login keyring after it has gone to the
+           // background; the steps wait for it (up to 20 s).
+           << "i=0; while [ ! -f '" << (h / "data" / "keyrings" / "login.keyring").string()
+           << "' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n";
     for (size_t i = 0; i < steps.size(); ++i)
       script << "'" << probe_ << "' " << steps[i] << " > '" << (tmp / ("out" + std::to_string(i))).string()
-             << "' 2>&1\n";
+             << "' 2> '" << (tmp / ("err" + std::to_string(i))).string() << "'\n";
     script << "exit 0\n";  // a step that fails says so in its output
     const fs::path file = tmp / "steps.sh";
     std::ofstream(file) << script.str();
     const std::string cmd = "timeout 120 '" + session_ + "' -- sh '" + file.string() + "' > '" +
                             (tmp / "session.log").string() + "' 2>&1";
     const int rc = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << ReadAll(tmp / "session.log");
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << accountstest::FileBytes(tmp / "session.log");
     std::vector<std::string> out;
-    for (size_t i = 0; i < steps.size(); ++i) out.push_back(ReadAll(tmp / ("out" + std::to_string(i))));
+    for (size_t i = 0; i < steps.size(); ++i) {
+      out.push_back(accountstest::FileBytes(tmp / ("out" + std::to_string(i))));
+      const std::string err = accountstest::FileBytes(tmp / ("err" + std::to_string(i)));
+      if (!err.empty()) std::cerr << "key-store-probe " << steps[i] << ": " << err;
+    }
     return out;
   }
 
@@ -83,7 +87,7 @@ TEST_F(SecretServiceTest, KeyIsCreatedOnFirstUseAndFoundAgainByASecondProcess) {
   EXPECT_EQ(out[5], "user parent@example.org\n");
   // The keyring file holds the key; the sign-in file never holds the password.
   EXPECT_TRUE(fs::exists(tmp / "alice" / "data" / "keyrings"));
-  EXPECT_EQ(ReadAll(file).find("secret-pw"), std::string::npos);
+  EXPECT_EQ(accountstest::FileBytes(file).find("secret-pw"), std::string::npos);
 
   // The same file in another user's keyring does not open.
   auto other = InSession("bob", {"find sign-in", "read " + file, "create sign-in", "read " + file});
