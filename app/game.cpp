@@ -18,6 +18,9 @@
 #include "content/theme_art_setup.h"
 #include "game/game_utils.h"
 #include "games/register_games.h"
+#include "rewards/completion/end_screen.h"
+#include "rewards/top_bar.h"
+#include "world/stage_select/stage_select_screen.h"
 #include "shell/base_scene.h"
 #include "shell/reachability_setup.h"
 #include "shell/shell_hooks.h"
@@ -101,12 +104,15 @@ bool Game::Boot() {
   base.extras.push_back([](Scene& s) { Marblemoor::AddThemeArtToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Marblemoor::AddContentToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
+  base.extras.push_back([](Scene& s) { Marblemoor::AddTopBarToBaseScene(s); });
   auto keyStore = settings_.keyStore;
   base.extras.push_back([keyStore](Scene& s) { Marblemoor::AddAccountsToBaseScene(s, keyStore); });
   Engine& e = *engine_;
   e.RegisterScene("UI", [base](Scene& s) { Lumora::UI::BuildBaseScene(s, base); });
   e.RegisterScene("Landing", [](Scene& s) { Lumora::UI::BuildLandingScreen(s); });
   RegisterStageGameScenes(e);
+  RegisterCompletionScenes(e);
+  RegisterStageSelectScene(e);
   GameUtils::InstallHooks();
   e.LoadSceneNow("UI");
   return ok;
