@@ -21,6 +21,7 @@
 #include "rewards/completion/end_screen.h"
 #include "rewards/top_bar.h"
 #include "world/stage_select/stage_select_screen.h"
+#include "world/world_select/world_select.h"
 #include "shell/base_scene.h"
 #include "shell/reachability_setup.h"
 #include "shell/shell_hooks.h"
@@ -113,6 +114,7 @@ bool Game::Boot() {
   RegisterStageGameScenes(e);
   RegisterCompletionScenes(e);
   RegisterStageSelectScene(e);
+  RegisterWorldSelectScene(e);
   GameUtils::InstallHooks();
   e.LoadSceneNow("UI");
   return ok;

@@ -29,6 +29,8 @@ void Usage() {
                "  --data-dir DIR  keep preferences and usage events in DIR\n"
                "  --config FILE   use this configuration document\n"
                "  --api URL       use this backend service root\n"
+               "  --player        sign in a demo player of the reference service (marblemoor-service\n"
+               "                  --demo; --demo-player NAME, --demo-sheet FILE) and open world select\n"
                "  --renderer accelerated  draw through the GPU (default: software)\n"
                "  --inspect-sign-in FILE  print the form, user name and loadOnStart of a\n"
                "                  remembered sign-in file (never its password)\n";
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
           std::cerr << "marblemoor: --stage needs WORLD:STAGE, like 1:3 (got \"" << value << "\")\n";
           return 2;
         }
+      } else if (a == "--player") {
+        stage = Marblemoor::StageLaunch{};
       } else if (a == "--demo-player") demoPlayer = next("--demo-player");
       else if (a == "--demo-sheet") demoSheet = next("--demo-sheet");
       else if (a == "--inspect-sign-in") {

@@ -104,7 +104,7 @@ void AddTopBarToBaseScene(Scene& scene) {
   pill->raycastTarget = false;
   Object* marbleIcon = MakeBox(marbles, "marbleIcon", {0, 0.5f}, {52, 0}, {92, 92});
   auto* mi = marbleIcon->AddComponent<Image>();
-  mi->sprite = LoadSpriteResource("Interface/marble", 256);
+  mi->sprite = LoadSpriteResource("Items/marble", 256);
   mi->raycastTarget = false;
   Text* amount = AddText(MakeBox(marbles, "amountText", {0, 0.5f}, {190, 0}, {180, 90}), "0", 56, Palette::Ink);
   auto* counter = marbles->AddComponent<RewardCount>();

@@ -1,6 +1,6 @@
 #pragma once
 // World select's run-wide fields, which the stage map and the stage rules
-// also read and set.
+// also read and set. The progress sender's flags are ProgressRetry's.
 #include <cstdint>
 #include <memory>
 
@@ -13,8 +13,6 @@ struct WorldSelectState {
   // monster collection has loaded.
   static inline std::shared_ptr<const MonsterCollection> worldIcons;
   static inline int32_t mostRecentlyPlayedWorld = 1;
-  static inline bool sendingStageProgress = false;
-  static inline bool waitingForSendResponse = false;
   static inline bool placementUnlocked = false;  // a placement test has just opened a world
   static inline bool placementDisabled = false;  // a placement test has just been failed
 
@@ -22,7 +20,7 @@ struct WorldSelectState {
   static void Reset() {
     worldIcons.reset();
     mostRecentlyPlayedWorld = 1;
-    sendingStageProgress = waitingForSendResponse = placementUnlocked = placementDisabled = false;
+    placementUnlocked = placementDisabled = false;
   }
 };
 

@@ -35,7 +35,7 @@ Object* AddChest(Object* parent, Vec2 pos) {
   auto band = AddPanel(MakeBox(chest, "chestBand", {0.5f, 0}, {0, 70}, {300, 26}), Palette::Amber, 8);
   band->raycastTarget = false;
   for (int i = 0; i < 3; ++i)
-    AddPicture(chest, "chestMarble" + std::to_string(i), "Interface/marble", {0.5f, 0}, {-70.f + 70.f * i, 170}, {80, 80}, 256);
+    AddPicture(chest, "chestMarble" + std::to_string(i), "Items/marble", {0.5f, 0}, {-70.f + 70.f * i, 170}, {80, 80}, 256);
   auto lid = AddPanel(MakeBox(chest, "chestLid", {0.5f, 0}, {0, 212}, {290, 60}), Color::Rgb(196, 122, 58), 28);
   lid->outlineWidth = 10;
   lid->outline = Color::Rgb(110, 60, 24);

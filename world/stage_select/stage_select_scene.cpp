@@ -58,7 +58,7 @@ Object* StageButtonTemplate(Engine& e) {
   badgePanel->raycastTarget = false;
   b->stageText = MakeRef(AddText(MakeFill(badge, "stageText"), "", 38, Palette::White));
 
-  b->lockIcon = AddPicture(t, "lockIcon", "Interface/padlock", {1, 1}, {-14, -14}, {70, 70})->object().SelfRef();
+  b->lockIcon = AddPicture(t, "lockIcon", "Items/lockGold", {1, 1}, {-14, -14}, {70, 70})->object().SelfRef();
 
   const float xs[] = {-48, 0, 48}, ys[] = {4, -6, 4};
   Ref<Image>* slots[] = {&b->firstStar, &b->secondStar, &b->thirdStar};
