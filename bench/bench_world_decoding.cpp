@@ -1,10 +1,12 @@
 // Decoding a whole game's map: 25 worlds and 300 stages (12 a world), as
 // world select and the stage maps receive them. Target: under 2 ms for all
 // of it. Measured from parsed JSON values (what the response callback
-// hands over) and from the answer texts (parsing included).
+// hands over) and from the answer texts (parsing included), and for the
+// game's own generated content (25 worlds, every stage) when it is built.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -133,5 +135,25 @@ void BM_ParseAndDecodeWorldsAndStages(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_ParseAndDecodeWorldsAndStages)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeTheGameContent(benchmark::State& state) {
+  Setup();
+  std::ifstream in(std::filesystem::path(MM_BINARY_DIR) / "game-content" / "game.json");
+  if (!in) {
+    state.SkipWithError("the game content is not built");
+    return;
+  }
+  const json game = json::parse(in);
+  for (auto _ : state) {
+    Marblemoor::WorldBank::MakeWorlds(game.at("worlds"));
+    for (const json& stage : game.at("stages")) {
+      Marblemoor::Stage record = Marblemoor::WorldBuilder::ExtractStage(stage);
+      benchmark::DoNotOptimize(record);
+    }
+  }
+  state.counters["worlds"] = static_cast<double>(game.at("worlds").size());
+  state.counters["stages"] = static_cast<double>(game.at("stages").size());
+}
+BENCHMARK(BM_DecodeTheGameContent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -53,7 +53,9 @@ class HostedCrashClient : public CrashReporter {
     req.url = ep_.StoreUrl();
     req.headers = {{"Content-Type", "application/json"},
                    {"X-Report-Auth", "key=" + ep_.publicKey + ", secret=" + ep_.secretKey}};
-    req.body = body.dump();
+    // Log text is whatever the program wrote: invalid UTF-8 is replaced,
+    // never a reason to lose the report.
+    req.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     http_->Send(std::move(req), [](const HttpResponse& r) {
       if (r.status < 200 || r.status >= 300) std::fprintf(stderr, "crash report not accepted (status %ld)\n", r.status);
     });

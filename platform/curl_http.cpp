@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/http.h"
+#include "platform/log.h"
 
 namespace platform {
 namespace {
@@ -56,6 +57,9 @@ struct Transfer {
   std::string body;  // kept alive for CURLOPT_POSTFIELDS
   HttpCallback done;
   HttpResponse response;
+  size_t maxAnswerBytes = 0;
+  bool tooLarge = false;  // the body passed maxAnswerBytes; the transfer was stopped
+  std::string address;    // scheme, host and path, for the log
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -66,8 +70,26 @@ struct Transfer {
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
-  transfer->response.body.append(data, size * count);
-  return size * count;
+  const size_t bytes = size * count;
+  if (transfer->response.body.size() + bytes > transfer->maxAnswerBytes) {
+    transfer->tooLarge = true;
+    transfer->response.body.clear();
+    transfer->response.body.shrink_to_fit();
+    return CURL_WRITEFUNC_ERROR;
+  }
+  transfer->response.body.append(data, bytes);
+  return bytes;
+}
+
+// The address without user info or query, as it may appear in the log.
+std::string LoggableAddress(std::string_view url) {
+  std::string out(url.substr(0, url.find_first_of("?#")));
+  const size_t scheme = out.find("://");
+  const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  const size_t end = out.find('/', start);
+  const size_t at = out.rfind('@', end == std::string::npos ? out.size() : end);
+  if (at != std::string::npos && at >= start) out.erase(start, at + 1 - start);
+  return out;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -85,7 +107,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 class CurlHttp final : public Http {
  public:
-  CurlHttp() {
+  explicit CurlHttp(HttpTransferLimits limits) : limits_(limits) {
     InitCurlOnce();
     multi_ = curl_multi_init();
   }
@@ -101,7 +123,8 @@ class CurlHttp final : public Http {
     auto transfer = std::make_unique<Transfer>();
     transfer->id = id;
     transfer->done = std::move(done);
-    std::string problem = Prepare(*transfer, request);
+    transfer->maxAnswerBytes = limits_.maxAnswerBytes;
+    std::string problem = Prepare(*transfer, request, limits_);
     if (problem.empty() && curl_multi_add_handle(multi_, transfer->easy) != CURLM_OK) {
       problem = "could not start the request";
     }
@@ -165,7 +188,7 @@ class CurlHttp final : public Http {
  private:
   // Configures the easy handle; returns a problem text when the request
   // cannot be sent at all.
-  static std::string Prepare(Transfer& transfer, const HttpRequest& request) {
+  static std::string Prepare(Transfer& transfer, const HttpRequest& request, const HttpTransferLimits& limits) {
     const std::string& method = request.method;
     if (method != "GET" && method != "POST" && method != "PUT" && method != "DELETE") {
       return "unsupported HTTP method '" + method + "'";
@@ -190,6 +213,15 @@ class CurlHttp final : public Http {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    // A redirected POST stays a POST with its body (curl would turn it into
+    // a GET after 301, 302 and 303); PUT and DELETE keep their verb anyway.
+    curl_easy_setopt(easy, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+    // A server that accepts and then says nothing, or stops halfway, ends
+    // the transfer instead of holding it for ever.
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.stallSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxAnswerBytes));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
@@ -199,6 +231,7 @@ class CurlHttp final : public Http {
     if (curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()) != CURLE_OK) {
       return "invalid URL";
     }
+    transfer.address = LoggableAddress(request.url);
 
     if (request.body) {
       transfer.body = *request.body;
@@ -243,6 +276,10 @@ class CurlHttp final : public Http {
       return;
     }
     // No complete answer: whatever arrived is dropped.
+    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+      Log::Warning("The answer from " + transfer.address + " is larger than " +
+                   std::to_string(transfer.maxAnswerBytes) + " bytes; it is dropped");
+    }
     transfer.response.status = 0;
     transfer.response.body.clear();
     transfer.response.headers.clear();
@@ -251,6 +288,7 @@ class CurlHttp final : public Http {
     transfer.response.error = std::move(error);
   }
 
+  HttpTransferLimits limits_;
   CURLM* multi_ = nullptr;
   uint64_t nextId_ = 1;
   std::unordered_map<uint64_t, std::unique_ptr<Transfer>> active_;
@@ -260,6 +298,6 @@ class CurlHttp final : public Http {
 
 }  // namespace
 
-std::unique_ptr<Http> MakeCurlHttp() { return std::make_unique<CurlHttp>(); }
+std::unique_ptr<Http> MakeCurlHttp(HttpTransferLimits limits) { return std::make_unique<CurlHttp>(limits); }
 
 }  // namespace platform

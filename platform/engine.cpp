@@ -40,7 +40,6 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 }
 
 Engine::~Engine() {
-  tearingDown_ = true;
   // Scenes go away last-loaded first, the way they would be unloaded.
   while (!scenes_.empty()) {
     Scene* s = scenes_.back().get();
@@ -49,7 +48,9 @@ Engine::~Engine() {
     s->loaded_ = false;
     scenes_.pop_back();
   }
-  templates_.clear();
+  // Templates too go through Destroy: a component moved under one may have
+  // been awake, and every component leaves the slots before it is freed.
+  while (!templates_.empty()) Destroy(templates_.back().get());
   FreeGraveyard();
   http_.reset();
   if (g_current == this) g_current = nullptr;
@@ -60,7 +61,7 @@ void Engine::SetHttp(std::unique_ptr<Http> h) { http_ = std::move(h); }
 
 void Engine::NotifyResumed() {
   auto listeners = resumeListeners_;
-  for (auto& fn : listeners) fn();
+  for (auto& fn : listeners) RunGuarded("a resume listener", {}, fn);
 }
 
 // --- Objects -----------------------------------------------------------------
@@ -70,8 +71,11 @@ Object* Engine::CreateObject(std::string name, Object* parent) {
     auto obj = std::unique_ptr<Object>(new Object(this, std::move(name)));
     Object* raw = obj.get();
     raw->parent_ = parent;
-    raw->scene_ = parent->scene_;
-    raw->template_ = parent->template_;
+    if (parent->destroyed_) {
+      // Made under an object already destroyed: it goes with it.
+      raw->destroyed_ = true;
+      raw->life_.reset();
+    }
     parent->children_.push_back(std::move(obj));
     return raw;
   }
@@ -125,7 +129,7 @@ Object* Engine::CloneTree(const Object& src, Object* parent, Scene* scene, Clone
 }
 
 Object* Engine::Spawn(const Object& tmpl, Object* parent) {
-  Scene* scene = parent ? parent->scene_ : active_;
+  Scene* scene = parent ? parent->scene() : active_;
   if (!parent && !scene) {
     Log::Error("No active scene to copy \"" + tmpl.name() + "\" into");
     return nullptr;
@@ -153,8 +157,7 @@ void Engine::Register(Component* c) {
 }
 
 bool Engine::Findable(const Component* c) const {
-  return !c->destroyed_ && c->object_ && c->object_->scene_ && !c->object_->template_ &&
-         c->object_->activeInHierarchy();
+  return !c->destroyed_ && c->object_ && c->object_->scene() && c->object_->activeInHierarchy();
 }
 
 void Engine::QueueAwake(Component* c) {
@@ -178,17 +181,13 @@ void Engine::Wake(Component* c) {
   if (c->destroyed_) return;
   if (!c->awoken_) {
     c->awoken_ = true;
-    try {
-      c->Awake();
-    } catch (const std::exception& e) {
-      Log::Exception(std::string("Exception in a creation step: ") + e.what(), "");
-    }
+    c->RunStep("Awake", &Component::Awake);
     if (c->destroyed_) return;
   }
   if (!c->object_->activeInHierarchy()) return;
   if (c->enabled_ && !c->enabledCalled_) {
     c->enabledCalled_ = true;
-    c->OnEnable();
+    c->RunStep("OnEnable", &Component::OnEnable);
     if (c->destroyed_) return;
   }
   if (c->enabled_ && !c->started_ && !c->startQueued_ && c->object_->activeInHierarchy()) {
@@ -219,33 +218,17 @@ void Engine::ActivationChanged(Object* root, bool nowActive) {
     } else {
       if (c->enabledCalled_) {
         c->enabledCalled_ = false;
-        c->OnDisable();
+        c->RunStep("OnDisable", &Component::OnDisable);
       }
       if (!lives[i].expired()) scheduler_.StopOwnedBy(c);
     }
   }
 }
 
-void Engine::DestroyComponentState(Component* c, bool runDisable) {
-  if (runDisable && c->enabledCalled_) {
-    c->enabledCalled_ = false;
-    c->OnDisable();
-  }
-}
-
 void Engine::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
   Object* o = c->object_;
-  c->destroyed_ = true;
-  if (c->enabledCalled_) {
-    c->enabledCalled_ = false;
-    c->OnDisable();
-  }
-  if (c->awoken_) c->OnDestroy();
-  c->life_.reset();
-  scheduler_.StopOwnedBy(c);
-  CancelInvokes(c);
-  if (c->slot_ < components_.size() && components_[c->slot_] == c) components_[c->slot_] = nullptr;
+  DestroyComponents({c});
   auto& list = o->components_;
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->get() == c) {
@@ -265,6 +248,7 @@ void Engine::Destroy(Object* obj) {
   if (!obj || obj->destroyed_) return;
   DestroyTree(obj);
   auto owned = Detach(obj);
+  obj->scene_ = nullptr;  // its scene may be freed before the object is
   if (owned) graveyard_.push_back(std::move(owned));
 }
 
@@ -283,28 +267,35 @@ void Engine::DestroyTree(Object* obj) {
   for (Object* o : all)
     for (auto& c : o->components_)
       if (!c->destroyed_) comps.push_back(c.get());
-  // Disable steps first, then destroy steps, both in hierarchy order.
-  for (Component* c : comps)
-    if (c->enabledCalled_) {
-      c->enabledCalled_ = false;
-      c->OnDisable();
-    }
-  for (Component* c : comps) {
-    if (c->destroyed_) continue;
+  DestroyComponents(comps);
+  for (Object* o : all) o->life_.reset();
+}
+
+// The one destroy path of components: the disable steps of all of them,
+// then their destroy steps, both in the given (hierarchy) order. Once a
+// component's destroy step has run its handles read empty and its
+// routines and invokes are gone; a step may destroy other components,
+// which are then skipped here.
+void Engine::DestroyComponents(const std::vector<Component*>& comps) {
+  std::vector<std::weak_ptr<Lifetime>> lives;
+  lives.reserve(comps.size());
+  for (Component* c : comps) lives.push_back(c->life_);
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
+    if (lives[i].expired() || !c->enabledCalled_) continue;
+    c->enabledCalled_ = false;
+    c->RunStep("OnDisable", &Component::OnDisable);
+  }
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
+    if (lives[i].expired() || c->destroyed_) continue;
     c->destroyed_ = true;
-    if (c->awoken_) {
-      try {
-        c->OnDestroy();
-      } catch (const std::exception& e) {
-        Log::Exception(std::string("Exception in a destroy step: ") + e.what(), "");
-      }
-    }
+    if (c->awoken_) c->RunStep("OnDestroy", &Component::OnDestroy);
     c->life_.reset();
     scheduler_.StopOwnedBy(c);
     CancelInvokes(c);
     if (c->slot_ < components_.size() && components_[c->slot_] == c) components_[c->slot_] = nullptr;
   }
-  for (Object* o : all) o->life_.reset();
 }
 
 std::unique_ptr<Object> Engine::Detach(Object* obj) {
@@ -414,6 +405,8 @@ void Engine::ActivateScene(AsyncOp& op) {
     builder(*scene);
   } catch (const std::exception& e) {
     Log::Exception("Exception while building scene \"" + op.scene_ + "\": " + e.what(), "");
+  } catch (...) {
+    Log::Exception("Exception while building scene \"" + op.scene_ + "\"", "");
   }
   EndBatch();
   op.progress_ = 1;
@@ -507,7 +500,7 @@ void Engine::ProgressSceneOps() {
     }
     if (op->done_) {
       auto fns = std::move(op->completed_);
-      for (auto& fn : fns) fn();
+      for (auto& fn : fns) RunGuarded("the completion of a scene operation", op->scene_, fn);
     }
   }
   std::erase_if(ops_, [](const std::shared_ptr<AsyncOp>& op) { return op->done_; });
@@ -548,7 +541,10 @@ void Engine::RunInvokes() {
     } else {
       invokes_[i].cancelled = true;
     }
-    c->CallMethod(method);  // may add invokes: index access stays valid
+    // The call may add invokes: index access stays valid.
+    const std::string step = "the invoked method \"" + method + "\"";
+    const std::string owner = c->object().name();
+    RunGuarded(step.c_str(), owner, [&] { c->CallMethod(method); });
   }
   std::erase_if(invokes_, [](const Invoke& inv) { return inv.cancelled; });
 }
@@ -557,27 +553,22 @@ void Engine::RunInvokes() {
 
 void Engine::RunStarts() {
   while (!pendingStart_.empty()) {
-    auto batch = std::move(pendingStart_);
+    auto queued = std::move(pendingStart_);
     pendingStart_.clear();
-    std::vector<std::weak_ptr<Lifetime>> lives;
-    for (Component* c : batch) lives.push_back(c->life_);
-    std::vector<size_t> order(batch.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      if (lives[a].expired() || lives[b].expired()) return false;
-      return batch[a]->StartOrder() < batch[b]->StartOrder();
-    });
-    for (size_t i : order) {
-      if (lives[i].expired()) continue;
-      Component* c = batch[i];
+    // Destroyed entries leave the batch before it is sorted: the order
+    // compares live components only.
+    std::vector<std::pair<Component*, std::weak_ptr<Lifetime>>> batch;
+    batch.reserve(queued.size());
+    for (Component* c : queued)
+      if (!c->destroyed_) batch.emplace_back(c, c->life_);
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const auto& a, const auto& b) { return a.first->StartOrder() < b.first->StartOrder(); });
+    for (auto& [c, life] : batch) {
+      if (life.expired()) continue;  // destroyed by an earlier start step
       c->startQueued_ = false;
       if (c->started_ || !c->IsActiveAndEnabled()) continue;
       c->started_ = true;
-      try {
-        c->Start();
-      } catch (const std::exception& e) {
-        Log::Exception(std::string("Exception in a start step: ") + e.what(), "");
-      }
+      c->RunStep("Start", &Component::Start);
     }
   }
 }
@@ -588,8 +579,8 @@ void Engine::Step(double dt) {
   deltaTime_ = static_cast<float>(dt);
   scheduler_.BeginFrame(frame_, time_);
   Log::Flush();
-  if (http_) http_->Poll();
-  for (auto& s : systems_) s->Input();
+  if (http_) RunGuarded("the delivery of HTTP answers", {}, [&] { http_->Poll(); });
+  for (auto& s : systems_) RunGuarded("a system's input step", {}, [&] { s->Input(); });
 
   int ticks = 0;
   while (fixedTime_ + fixedDeltaTime() <= time_ + 1e-9 && ticks < 10) {
@@ -599,7 +590,7 @@ void Engine::Step(double dt) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = components_[i];
-      if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
+      if (c && c->started_ && c->IsActiveAndEnabled()) c->RunStep("FixedUpdate", &Component::FixedUpdate);
     }
     scheduler_.RunFixedTick();
   }
@@ -610,7 +601,7 @@ void Engine::Step(double dt) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = components_[i];
-      if (c && c->started_ && c->enabledCalled_) c->Update();
+      if (c && c->started_ && c->enabledCalled_) c->RunStep("Update", &Component::Update);
     }
   }
   for (size_t i = 0; i < delayedDestroys_.size(); ++i)
@@ -621,17 +612,18 @@ void Engine::Step(double dt) {
   std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.target; });
   RunInvokes();
   scheduler_.RunFrameWaits();
-  for (auto& s : systems_) s->Animate();
+  for (auto& s : systems_) RunGuarded("a system's animation step", {}, [&] { s->Animate(); });
   {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = components_[i];
-      if (c && c->started_ && c->enabledCalled_) c->LateUpdate();
+      if (c && c->started_ && c->enabledCalled_) c->RunStep("LateUpdate", &Component::LateUpdate);
     }
   }
   scheduler_.RunEndOfFrame();
   ProgressSceneOps();
-  for (auto& s : systems_) s->Draw();
+  RunStarts();  // a scene activated this frame is started before it is drawn
+  for (auto& s : systems_) RunGuarded("a system's drawing step", {}, [&] { s->Draw(); });
   FreeGraveyard();
 }
 

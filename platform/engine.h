@@ -2,11 +2,14 @@
 // The engine: owns scenes, objects, the routine scheduler, time, calls by
 // name and the platform services, and runs one frame at a time.
 //
-// One frame, in order:
-//   HTTP answers and input -> fixed ticks due (50 Hz) -> start steps ->
-//   per-frame steps -> invokes and routines due -> animation systems ->
-//   late steps -> end-of-frame routines -> scene load progress -> draw ->
+// One frame, in order (docs/runtime.md has the details):
+//   HTTP answers and input -> fixed ticks due (50 Hz; start steps before
+//   each) -> start steps -> per-frame steps -> delayed destroys, invokes and
+//   routines due -> animation systems -> late steps -> end-of-frame routines
+//   -> scene load progress -> start steps of what was activated -> draw ->
 //   freeing of destroyed objects.
+// An exception escaping a step is logged as an exception and the frame
+// goes on.
 #include <functional>
 #include <memory>
 #include <string>
@@ -170,7 +173,7 @@ class Engine {
   void EndBatch();
   void ActivationChanged(Object* root, bool nowActive);
   void DestroyTree(Object* obj);
-  void DestroyComponentState(Component* c, bool runDisable);
+  void DestroyComponents(const std::vector<Component*>& comps);
   std::unique_ptr<Object> Detach(Object* obj);
   Object* CloneTree(const Object& src, Object* parent, Scene* scene, CloneMap& map);
   void RunStarts();
@@ -205,7 +208,6 @@ class Engine {
   float deltaTime_ = 0;
   uint64_t frame_ = 0;
   bool quit_ = false;
-  bool tearingDown_ = false;
 };
 
 }  // namespace platform

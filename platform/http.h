@@ -40,7 +40,16 @@ class Http {
   virtual void Cancel(uint64_t id) = 0;
 };
 
-// libcurl multi backend (the only file that includes curl).
-std::unique_ptr<Http> MakeCurlHttp();
+// What one transfer may take before it ends as "no answer" (status 0).
+struct HttpTransferLimits {
+  // No byte moved for this long (connecting included): the transfer ends.
+  long stallSeconds = 30;
+  // An answer body larger than this is dropped, with one log line.
+  size_t maxAnswerBytes = 64u * 1024 * 1024;
+};
+
+// libcurl multi backend (the only file that includes curl). Redirects keep
+// the method and the body, and never lead away from http and https.
+std::unique_ptr<Http> MakeCurlHttp(HttpTransferLimits limits = {});
 
 }  // namespace platform

@@ -40,7 +40,18 @@ void Deliver(const LogEntry& e) {
   s.recent.push_back(e);
   if (s.recent.size() > kRecentLimit) s.recent.pop_front();
   auto listeners = s.listeners;  // a listener may subscribe or unsubscribe
-  for (auto& [id, fn] : listeners) fn(e.text, e.stackTrace, e.kind);
+  for (auto& [id, fn] : listeners) {
+    // A failing listener must not turn a log line into a failure of the
+    // code that wrote it; its complaint goes to stderr, not back into the
+    // log it is listening to.
+    try {
+      fn(e.text, e.stackTrace, e.kind);
+    } catch (const std::exception& ex) {
+      std::fprintf(stderr, "a log listener failed: %s\n", ex.what());
+    } catch (...) {
+      std::fprintf(stderr, "a log listener failed\n");
+    }
+  }
 }
 }  // namespace
 
@@ -92,6 +103,19 @@ bool Log::Contains(std::string_view fragment) {
   for (auto& e : S().recent)
     if (e.text.find(fragment) != std::string::npos) return true;
   return false;
+}
+
+void Log::Escaped(std::string_view step, std::string_view subject, const char* what) {
+  std::string text = "Exception in ";
+  text += step;
+  if (!subject.empty()) {
+    text += " of \"";
+    text += subject;
+    text += '"';
+  }
+  text += ": ";
+  text += what ? what : "an exception that is not a std::exception";
+  Exception(text, "");
 }
 
 void Log::ClearRecent() { S().recent.clear(); }

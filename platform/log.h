@@ -5,6 +5,7 @@
 // delivered by Flush(), which the frame loop calls once per frame.
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,26 @@ class Log {
   static bool Contains(std::string_view fragment);
   static void ClearRecent();
   static void SetEcho(bool echoToStderr);
+
+  // Writes the exception that escaped a step as an Exception entry:
+  // 'Exception in STEP of "SUBJECT": WHAT' (what null: not a std::exception).
+  static void Escaped(std::string_view step, std::string_view subject, const char* what);
 };
+
+// Runs f; an exception escaping it is logged through Log::Escaped (and so
+// forwarded like every exception) and goes no further. False when f threw.
+// The step and subject are only read when something was thrown.
+template <class F>
+bool RunGuarded(const char* step, std::string_view subject, F&& f) noexcept {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    Log::Escaped(step, subject, e.what());
+  } catch (...) {
+    Log::Escaped(step, subject, nullptr);
+  }
+  return false;
+}
 
 }  // namespace platform

@@ -14,6 +14,10 @@ Component::~Component() = default;
 
 Engine& Component::engine() const { return object_->engine(); }
 
+void Component::RunStep(const char* step, void (Component::*fn)()) noexcept {
+  RunGuarded(step, object_ ? std::string_view(object_->name()) : std::string_view(), [&] { (this->*fn)(); });
+}
+
 bool Component::IsActiveAndEnabled() const {
   return !destroyed_ && enabled_ && object_ && object_->activeInHierarchy();
 }
@@ -26,15 +30,15 @@ void Component::SetEnabled(bool on) {
     if (object_->activeInHierarchy() && awoken_) object_->engine().Wake(this);
   } else if (enabledCalled_) {
     enabledCalled_ = false;
-    OnDisable();
+    RunStep("OnDisable", &Component::OnDisable);
   }
 }
 
 RoutineRef Component::StartRoutine(Routine r) {
-  if (destroyed_ || !object_ || !object_->activeInHierarchy()) {
+  if (!object_ || !Scheduler::OwnerMayRun(this, life_)) {
     Log::Warning("Routine not started: the object \"" + (object_ ? object_->name() : std::string()) +
                  "\" is inactive or destroyed");
-    return {};
+    return {};  // r is destroyed unstarted
   }
   return object_->engine().scheduler().Start(this, std::move(r));
 }
@@ -85,10 +89,12 @@ Object::Object(Engine* engine, std::string name) : engine_(engine), name_(std::m
 Object::~Object() = default;
 
 bool Object::activeInHierarchy() const {
-  if (destroyed_ || template_) return false;
-  for (const Object* o = this; o; o = o->parent_)
-    if (!o->activeSelf_) return false;
-  return true;
+  const Object* o = this;
+  for (;; o = o->parent_) {
+    if (!o->activeSelf_ || o->destroyed_) return false;
+    if (!o->parent_) break;
+  }
+  return !o->template_;
 }
 
 void Object::SetActive(bool on) {
@@ -102,8 +108,16 @@ void Object::SetActive(bool on) {
 void Object::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  if (destroyed_) {
+    // Added to an object already destroyed: it goes with it, unwoken, and
+    // the pointer stays valid to the end of the frame.
+    raw->destroyed_ = true;
+    raw->life_.reset();
+    engine_->componentGraveyard_.push_back(std::move(c));
+    return;
+  }
   components_.push_back(std::move(c));
-  if (template_) return;
+  if (isTemplate()) return;
   engine_->Register(raw);
   if (activeInHierarchy()) engine_->QueueAwake(raw);
 }
@@ -136,21 +150,35 @@ Object* Object::FindDescendant(std::string_view name) const {
 
 void Object::SetParent(Object* newParent, bool keepWorldPosition) {
   if (newParent == parent_ || destroyed_) return;
+  if (newParent && newParent->destroyed_) {
+    Log::Error("\"" + name_ + "\" cannot be moved under \"" + newParent->name_ + "\": it is destroyed");
+    return;
+  }
   for (Object* p = newParent; p; p = p->parent_)
     if (p == this) return;  // no cycles
+  const bool wasTemplate = isTemplate();
+  Scene* rootScene = scene() ? scene() : engine_->activeScene();
+  if (!newParent && !wasTemplate && !rootScene) {
+    Log::Error("No scene to move \"" + name_ + "\" into");
+    return;
+  }
   Vec3 world = position();
   bool was = activeInHierarchy();
   std::unique_ptr<Object> self = engine_->Detach(this);
+  scene_ = nullptr;
+  template_ = false;
   if (newParent) {
     parent_ = newParent;
-    scene_ = newParent->scene_;
-    template_ = newParent->template_;
     newParent->children_.push_back(std::move(self));
+  } else if (wasTemplate) {
+    // A part of a template taken to the top stays a template.
+    parent_ = nullptr;
+    template_ = true;
+    engine_->templates_.push_back(std::move(self));
   } else {
     parent_ = nullptr;
-    Scene* s = scene_ ? scene_ : engine_->activeScene();
-    scene_ = s;
-    s->roots_.push_back(std::move(self));
+    scene_ = rootScene;
+    rootScene->roots_.push_back(std::move(self));
   }
   if (keepWorldPosition) SetPosition(world);
   bool now = activeInHierarchy();
@@ -158,6 +186,7 @@ void Object::SetParent(Object* newParent, bool keepWorldPosition) {
 }
 
 int Object::siblingIndex() const {
+  if (!parent_ && !scene_) return -1;  // a template root
   const auto& list = parent_ ? parent_->children_ : scene_->roots_;
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == this) return static_cast<int>(i);
@@ -165,8 +194,9 @@ int Object::siblingIndex() const {
 }
 
 void Object::SetSiblingIndex(int index) {
-  auto& list = parent_ ? parent_->children_ : scene_->roots_;
   int cur = siblingIndex();
+  if (cur < 0) return;
+  auto& list = parent_ ? parent_->children_ : scene_->roots_;
   if (cur < 0) return;
   auto self = std::move(list[cur]);
   list.erase(list.begin() + cur);

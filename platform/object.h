@@ -83,6 +83,9 @@ class Component {
  private:
   friend class Object;
   friend class Engine;
+  // Runs one of the steps above; an exception escaping it is logged (and
+  // forwarded) and the frame goes on.
+  void RunStep(const char* step, void (Component::*fn)()) noexcept;
   Object* object_ = nullptr;
   std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
   std::unordered_map<std::string, std::function<void()>> methods_;
@@ -128,9 +131,15 @@ class Object {
   bool activeInHierarchy() const;
   void SetActive(bool on);
   bool destroyed() const { return destroyed_; }
-  bool isTemplate() const { return template_; }
-
-  Scene* scene() const { return scene_; }
+  // Tree-wide facts are kept on the root only and read from there, so a
+  // moved subtree never carries a stale copy.
+  bool isTemplate() const { return root()->template_; }
+  Scene* scene() const { return root()->scene_; }
+  const Object* root() const {
+    const Object* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+  }
   Engine& engine() const { return *engine_; }
   Object* parent() const { return parent_; }
   size_t childCount() const { return children_.size(); }
@@ -217,8 +226,8 @@ class Object {
   std::string tag_;
   bool activeSelf_ = true;
   bool destroyed_ = false;
-  bool template_ = false;
-  Scene* scene_ = nullptr;
+  bool template_ = false;  // roots only: see isTemplate()
+  Scene* scene_ = nullptr;  // roots only: see scene()
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/log.h"
+#include "platform/object.h"
 
 namespace platform {
 
@@ -24,7 +25,15 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
+bool Routine::promise_type::MayGoOn() const { return !state->scheduler || Scheduler::MayRun(*state); }
+
+detail::WaitAwaiter Routine::promise_type::Halt() {
+  state->halted = true;
+  return Suspend(state, WaitKind::None);
+}
+
 detail::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds w) {
+  if (!MayGoOn()) return Halt();
   if (!(w.seconds > 0) || !state->scheduler) return {state, true};
   state->wakeTime = state->scheduler->Now() + w.seconds;
   state->wakeFrame = state->scheduler->Frame() + 1;
@@ -32,20 +41,24 @@ detail::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds w) {
 }
 
 detail::WaitAwaiter Routine::promise_type::await_transform(NextFrame) {
+  if (!MayGoOn()) return Halt();
   state->wakeFrame = state->scheduler ? state->scheduler->Frame() + 1 : 0;
   return Suspend(state, WaitKind::Frame);
 }
 
 detail::WaitAwaiter Routine::promise_type::await_transform(EndOfFrame) {
+  if (!MayGoOn()) return Halt();
   state->wakeFrame = state->scheduler ? state->scheduler->Frame() : 0;
   return Suspend(state, WaitKind::EndOfFrame);
 }
 
 detail::WaitAwaiter Routine::promise_type::await_transform(FixedTick) {
+  if (!MayGoOn()) return Halt();
   return Suspend(state, WaitKind::FixedTick);
 }
 
 detail::WaitAwaiter Routine::promise_type::WaitOn(std::function<bool()> predicate) {
+  if (!MayGoOn()) return Halt();
   if (!predicate || predicate()) return {state, true};
   state->until = std::move(predicate);
   state->wakeFrame = state->scheduler ? state->scheduler->Frame() + 1 : 0;
@@ -54,11 +67,19 @@ detail::WaitAwaiter Routine::promise_type::WaitOn(std::function<bool()> predicat
 
 detail::RoutineAwaiter Routine::promise_type::await_transform(Routine child) {
   if (!state->scheduler) return {state, nullptr};
+  if (!MayGoOn()) {
+    Halt();
+    return {state, nullptr, true};  // the child is never started
+  }
   RoutineRef started = state->scheduler->Start(state->owner, std::move(child));
   return await_transform(started);
 }
 
 detail::RoutineAwaiter Routine::promise_type::await_transform(RoutineRef started) {
+  if (!MayGoOn()) {
+    Halt();
+    return {state, nullptr, true};
+  }
   auto target = started.State().lock();
   if (!target || target->done) return {state, nullptr};
   target->waiters.push_back(state);
@@ -95,11 +116,30 @@ Scheduler::~Scheduler() {
   }
 }
 
+bool Scheduler::OwnerMayRun(const Component* owner, const std::weak_ptr<Lifetime>& ownerLife) {
+  if (!owner) return true;
+  // The lifetime token is checked first: once it has expired the owner may
+  // already be freed.
+  if (ownerLife.expired() || owner->destroyed()) return false;
+  return owner->object().activeInHierarchy();
+}
+
+bool Scheduler::MayRun(const RoutineState& s) {
+  return !s.done && !s.stopRequested && !s.halted && OwnerMayRun(s.owner, s.ownerLife);
+}
+
 RoutineRef Scheduler::Start(Component* owner, Routine r) {
   auto s = r.Release();
   if (!s || !s->handle || s->done) return {};
   s->owner = owner;
+  if (owner) s->ownerLife = owner->LifeToken();
   s->scheduler = this;
+  if (!MayRun(*s)) {
+    s->done = true;
+    s->handle.destroy();
+    s->handle = nullptr;
+    return {};
+  }
   s->seq = nextSeq_++;
   routines_.push_back(s);
   Resume(s);
@@ -107,7 +147,8 @@ RoutineRef Scheduler::Start(Component* owner, Routine r) {
 }
 
 void Scheduler::Resume(const std::shared_ptr<RoutineState>& s) {
-  if (s->done || s->stopRequested || s->running || !s->handle) return;
+  if (s->done || s->running || !s->handle) return;
+  if (!MayRun(*s)) return Finish(s, false);
   s->wait = WaitKind::None;
   s->until = nullptr;
   s->running = true;
@@ -116,12 +157,17 @@ void Scheduler::Resume(const std::shared_ptr<RoutineState>& s) {
   s->handle.resume();
   --depth_;
   s->running = false;
-  if (s->handle.done() || s->stopRequested) Finish(s);
+  if (s->handle.done()) {
+    Finish(s, true);
+  } else if (!MayRun(*s)) {
+    Finish(s, false);
+  }
 }
 
-void Scheduler::Finish(const std::shared_ptr<RoutineState>& s) {
+void Scheduler::Finish(const std::shared_ptr<RoutineState>& s, bool completed) {
   if (s->done) return;
   s->done = true;
+  s->until = nullptr;
   if (s->handle) {
     auto h = s->handle;
     s->handle = nullptr;
@@ -129,7 +175,14 @@ void Scheduler::Finish(const std::shared_ptr<RoutineState>& s) {
   }
   auto waiters = std::move(s->waiters);
   for (auto& w : waiters) {
-    if (auto ws = w.lock(); ws && !ws->done && ws->wait == WaitKind::Routine) Resume(ws);
+    auto ws = w.lock();
+    if (!ws || ws->done || ws->wait != WaitKind::Routine) continue;
+    if (completed) {
+      Resume(ws);
+    } else {
+      ws->wait = WaitKind::Frame;
+      ws->wakeFrame = frame_ + 1;
+    }
   }
 }
 
@@ -139,7 +192,7 @@ void Scheduler::Stop(const RoutineRef& r) {
   if (s->running) {
     s->stopRequested = true;
   } else {
-    Finish(s);
+    Finish(s, false);
   }
 }
 
@@ -156,7 +209,10 @@ void Scheduler::RunWhere(Pred pred) {
   std::vector<std::pair<std::shared_ptr<RoutineState>, uint64_t>> due;
   for (size_t i = 0; i < n; ++i) {
     auto& s = routines_[i];
-    if (!s->done && !s->running && pred(*s)) due.emplace_back(s, s->resumes);
+    if (s->done || s->running) continue;
+    // A routine that may not run is ended by Resume, before its wait
+    // condition (which may read its freed owner) is ever evaluated.
+    if (!MayRun(*s) || pred(*s)) due.emplace_back(s, s->resumes);
   }
   // Skip routines that were resumed or stopped by an earlier one.
   for (auto& [s, resumes] : due) {

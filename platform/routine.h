@@ -4,6 +4,11 @@
 // frame loop, and is never resumed again once its owner is destroyed or
 // deactivated, or once it is stopped.
 //
+// One rule decides whether a routine may run (Scheduler::MayRun): it is
+// checked when a routine starts, before every resume, and at every wait,
+// including waits that do not suspend. A routine that fails it at a wait
+// ends there; one that fails it before a resume is ended without running.
+//
 //   Routine Blink() {
 //     co_await WaitSeconds{0.25f};
 //     co_await NextFrame{};
@@ -17,6 +22,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/ref.h"
+
 namespace platform {
 
 class Component;
@@ -27,6 +34,7 @@ enum class WaitKind { None, Seconds, Frame, EndOfFrame, FixedTick, Until, Routin
 struct RoutineState {
   std::coroutine_handle<> handle;
   Component* owner = nullptr;
+  std::weak_ptr<Lifetime> ownerLife;  // expires when the owner is destroyed
   Scheduler* scheduler = nullptr;
   uint64_t seq = 0;
   WaitKind wait = WaitKind::None;
@@ -38,6 +46,7 @@ struct RoutineState {
   bool running = false;
   bool done = false;
   bool stopRequested = false;
+  bool halted = false;  // suspended at a wait it may not pass
 };
 
 // A weak handle to a started routine.
@@ -90,7 +99,8 @@ struct WaitAwaiter {
 struct RoutineAwaiter {
   std::shared_ptr<RoutineState> waiter;
   std::shared_ptr<RoutineState> target;
-  bool await_ready() const noexcept { return !target || target->done; }
+  bool halt = false;  // the waiter may not run on: suspend so it can be ended
+  bool await_ready() const noexcept { return !halt && (!target || target->done); }
   void await_suspend(std::coroutine_handle<>) const noexcept;
   void await_resume() const noexcept {}
 };
@@ -117,6 +127,7 @@ class Routine {
     detail::WaitAwaiter await_transform(WaitUntil<F> w) {
       static_assert(std::is_trivially_destructible_v<WaitUntil<F>>,
                     "name a predicate that owns resources and pass it by name (see WaitUntil)");
+      if (!MayGoOn()) return Halt();
       if constexpr (std::is_reference_v<F>) {
         return WaitOn(std::function<bool()>(std::ref(w.predicate)));
       } else {
@@ -124,6 +135,8 @@ class Routine {
       }
     }
     detail::WaitAwaiter WaitOn(std::function<bool()> predicate);
+    bool MayGoOn() const;        // false: this wait ends the routine
+    detail::WaitAwaiter Halt();  // suspends for good; the scheduler ends it
     detail::RoutineAwaiter await_transform(Routine child);
     detail::RoutineAwaiter await_transform(RoutineRef started);
   };
@@ -146,9 +159,17 @@ class Routine {
 class Scheduler {
  public:
   ~Scheduler();
+  // Starts r for owner (null: no owner) and runs it to its first wait. A
+  // routine whose owner may not run routines is destroyed unstarted.
   RoutineRef Start(Component* owner, Routine r);
   void Stop(const RoutineRef& r);
   void StopOwnedBy(const Component* owner);
+
+  // The one rule: a routine may start, resume and go on past a wait only
+  // while it is not stopped and its owner (if any) is alive and active in
+  // the hierarchy.
+  static bool OwnerMayRun(const Component* owner, const std::weak_ptr<Lifetime>& ownerLife);
+  static bool MayRun(const RoutineState& s);
 
   // Frame phases.
   void BeginFrame(uint64_t frame, double now) { frame_ = frame; now_ = now; }
@@ -168,7 +189,10 @@ class Scheduler {
  private:
   template <class Pred>
   void RunWhere(Pred pred);
-  void Finish(const std::shared_ptr<RoutineState>& s);
+  // Ends s and frees its frame. Routines awaiting it go on at once when it
+  // ran to its end, and on the next frame when it was stopped (never inside
+  // the stop, which may be a destroy or a deactivation).
+  void Finish(const std::shared_ptr<RoutineState>& s, bool completed);
   void Compact();
 
   std::vector<std::shared_ptr<RoutineState>> routines_;

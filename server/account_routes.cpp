@@ -195,10 +195,12 @@ void ResetPassword(GameServices& game, const Request& req, Response& res) {
 }  // namespace
 
 void RegisterAccountRoutes(Router& router, GameServices& game) {
-  router.Post("/user/registeruser", [&game](const Request& req, Response& res) { RegisterGrownUp(game, req, res); });
+  router.Post("/user/registeruser", [&game](const Request& req, Response& res) { RegisterGrownUp(game, req, res); },
+              Router::Work::kHashing);
   router.Post("/user/register", [&game](const Request& req, Response& res) { RegisterStudents(game, req, res); });
   router.Post("/user/forgot", [&game](const Request& req, Response& res) { Forgot(game, req, res); });
-  router.Post("/user/resetpassword", [&game](const Request& req, Response& res) { ResetPassword(game, req, res); });
+  router.Post("/user/resetpassword", [&game](const Request& req, Response& res) { ResetPassword(game, req, res); },
+              Router::Work::kHashing);
 }
 
 }  // namespace server

@@ -312,8 +312,9 @@ void GroupsOfUser(GameServices& game, const UserRecord& user, const Request& req
 void RegisterGroupRoutes(Router& router, GameServices& game) {
   router.Get("/group", [&game](const Request& req, Response& res) { GroupByCode(game, req, res); });
   router.Post("/group", SignedInRoute(game, CreateGroup));
-  router.Post("/group/{groupID}/roster", SignedInRoute(game, UpdateRoster));
-  router.Post("/group/{groupID}/login", [&game](const Request& req, Response& res) { GroupLogin(game, req, res); });
+  router.Post("/group/{groupID}/roster", SignedInRoute(game, UpdateRoster), Router::Work::kHashing);
+  router.Post("/group/{groupID}/login", [&game](const Request& req, Response& res) { GroupLogin(game, req, res); },
+              Router::Work::kHashing);
   router.Get("/user/{userID}/group", SignedInRoute(game, GroupsOfUser));
 }
 

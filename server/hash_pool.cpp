@@ -56,7 +56,7 @@ size_t DefaultHashThreads() {
   cpu_set_t set;
   size_t cores = std::thread::hardware_concurrency();
   if (sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<size_t>(CPU_COUNT(&set));
-  return std::clamp<size_t>(cores / 2, 1, 8);
+  return std::clamp<size_t>(cores / 2, 2, 8);
 }
 
 }  // namespace server

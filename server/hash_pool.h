@@ -53,7 +53,8 @@ class HashPool {
 };
 
 // Threads for the hash pool: half the cores this process may use, at least
-// one and at most eight.
+// two (they run at a lower priority, so on two cores they still leave the
+// other routes first call) and at most eight.
 size_t DefaultHashThreads();
 
 }  // namespace server

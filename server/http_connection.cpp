@@ -208,7 +208,9 @@ asio::awaitable<void> Connection::Handle(Request& req, Response& res, std::strin
   // an update and the requests sent right after it in the same breath see
   // each other's effects as the client meant them.
   const std::string key = req.Header("authorization");
-  const bool ran = co_await OnPool(shared_.pool, key, [found, &req, &res] { RunHandler(*found, req, res); });
+  WorkerPool& pool =
+      found->work == Router::Work::kHashing && shared_.hashingPool ? *shared_.hashingPool : shared_.pool;
+  const bool ran = co_await OnPool(pool, key, [found, &req, &res] { RunHandler(*found, req, res); });
   if (!ran) {
     res = Response{};
     ReplyError(res, 503, "the service is busy; try again in a moment");

@@ -81,9 +81,12 @@ HttpServer::HttpServer(Settings settings, const Router& router, WorkerPool& pool
   for (size_t i = 0; i < count; ++i) loops_.push_back(std::make_unique<Loop>(*shared_));
 }
 
+void HttpServer::SetHashingPool(WorkerPool& pool) { shared_->hashingPool = &pool; }
+
 HttpServer::~HttpServer() {
   // Connections and their coroutines go with the loops; the pool must not
   // hold any of their jobs by then.
+  if (shared_->hashingPool) shared_->hashingPool->Shutdown();
   shared_->pool.Shutdown();
   loops_.clear();
 }
@@ -147,7 +150,8 @@ bool HttpServer::Run() {
     std::vector<Connection*> open(loop->connections.begin(), loop->connections.end());
     for (Connection* connection : open) connection->Close();
   }
-  return shared_->pool.Shutdown(kWorkerGrace);
+  const bool hashingDone = !shared_->hashingPool || shared_->hashingPool->Shutdown(kWorkerGrace);
+  return shared_->pool.Shutdown(kWorkerGrace) && hashingDone;
 }
 
 void HttpServer::Stop() {

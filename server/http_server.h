@@ -65,6 +65,9 @@ class HttpServer {
   bool Run();
   // From any thread, before, during or after Run().
   void Stop();
+  // The pool for Router::Work::kHashing routes; before Run(). Shut down
+  // with the worker pool.
+  void SetHashingPool(WorkerPool& pool);
 
   struct Loop;  // one I/O thread's event loop and its connections
   struct Shared;

@@ -19,8 +19,10 @@ class Router {
   // Where a handler runs. Handlers that touch storage or hash passwords
   // may block and run on the worker pool (the default); a handler marked
   // kQuick never blocks (no storage, no waiting) and runs straight on the
-  // thread that reads the connection.
-  enum class Work { kBlocking, kQuick };
+  // thread that reads the connection. kHashing handlers check or make
+  // password hashes and run on a pool of their own, so that a burst of
+  // sign-ins never holds the workers that answer other routes.
+  enum class Work { kBlocking, kQuick, kHashing };
 
   struct Route {
     std::string method;

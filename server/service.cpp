@@ -17,6 +17,7 @@
 #include "server/json_reply.h"
 #include "server/router.h"
 #include "server/sqlite_storage.h"
+#include "server/hash_pool.h"
 #include "server/worker_pool.h"
 
 namespace server {
@@ -105,6 +106,8 @@ std::string Service::Start() {
   hooks.answered = [this](const AnsweredRequest& answered) { log_.Write(answered); };
   hooks.tick = [this] { log_.Flush(); };
   http_ = std::make_unique<HttpServer>(std::move(settings), *router_, *pool_, std::move(hooks));
+  hashingPool_ = std::make_unique<WorkerPool>(DefaultHashThreads(), 1000);
+  http_->SetHashingPool(*hashingPool_);
   if (std::string error = http_->Bind(); !error.empty()) return error;
   port_ = http_->port();
   return {};

@@ -52,6 +52,7 @@ class Service {
   std::string demoText_;
   std::unique_ptr<Router> router_;
   std::unique_ptr<WorkerPool> pool_;
+  std::unique_ptr<WorkerPool> hashingPool_;  // sign-ins and other password work
   std::unique_ptr<HttpServer> http_;  // uses the router and the pool
   int port_ = 0;
   std::atomic<bool> stopRequested_{false};

@@ -136,7 +136,8 @@ void MasterWorld(GameServices& game, const UserRecord& user, const Request& req,
 }  // namespace
 
 void RegisterUserRoutes(Router& router, GameServices& game) {
-  router.Post("/user/authenticate", [&game](const Request& req, Response& res) { Authenticate(game, req, res); });
+  router.Post("/user/authenticate", [&game](const Request& req, Response& res) { Authenticate(game, req, res); },
+              Router::Work::kHashing);
   router.Get("/user", SignedInRoute(game, [](GameServices& g, const UserRecord& user, const Request&, Response& res) {
                ReplyJson(res, 200, UserJson(user, *g.content.Current(), g.storage.ItemsOf(user.id)));
              }));

@@ -36,6 +36,17 @@ std::string LoggableAddress(const std::string& url) {
   return out;
 }
 
+platform::Routine AnswerNotSent(ResponseCallback callback) {
+  co_await platform::NextFrame{};
+  try {
+    callback(APIUtils::getStatusCode(0), nlohmann::json{{"msg", ""}});
+  } catch (const std::exception& e) {
+    platform::Log::Exception(std::string("Exception in the callback of a request not sent: ") + e.what(), "");
+  } catch (...) {
+    platform::Log::Exception("Exception in the callback of a request not sent", "");
+  }
+}
+
 }  // namespace
 
 void API::send(const std::string& endpoint, HttpMethod method, const HeaderMap& headers,
@@ -54,6 +65,10 @@ void API::send(const std::string& endpoint, HttpMethod method, const HeaderMap& 
   if (!api || !api->object().activeInHierarchy()) {
     platform::Log::Error("The service client is not loaded; request not sent: " +
                          std::string(HttpMethodName(method)) + " " + LoggableAddress(endpoint));
+    // A service call still ends in its callback, as "no answer" on a later
+    // frame, from a routine that belongs to no component.
+    platform::Engine* engine = platform::Engine::Current();
+    if (callback && engine) engine->scheduler().Start(nullptr, AnswerNotSent(std::move(callback)));
     return;
   }
   api->Begin(endpoint, method, headers, std::move(body), std::move(callback));
@@ -123,6 +138,9 @@ void API::Arrived(const std::shared_ptr<Pending>& request, int64_t status, const
     if (read.reading == BodyReading::Malformed)
       platform::Log::Warning("The answer to " + request->label +
                              " is not a JSON object or array; it is passed on as text");
+    if (read.reading == BodyReading::TooDeep)
+      platform::Log::Warning("The answer to " + request->label + " is nested deeper than " +
+                             std::to_string(kMaxJsonDepth) + " levels; it is passed on as text");
     request->body = std::move(read.value);
   }
   arrived_.push_back(request);

@@ -89,6 +89,18 @@ std::optional<bool> ParseMastered(std::string_view text) {
   return std::nullopt;
 }
 
+// One entry of the stored queue: playerID,levelID,True|False,stars%|%
+void AppendEntry(std::string& text, const StageProgress& progress) {
+  text += progress.playerID;
+  text += ',';
+  text += std::to_string(progress.levelID);
+  text += ',';
+  text += progress.isMastered ? "True" : "False";
+  text += ',';
+  text += std::to_string(progress.starsEarned);
+  text += Player::kEntrySeparator;
+}
+
 std::vector<std::string_view> SplitDroppingEmpty(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> pieces;
   size_t from = 0;
@@ -119,6 +131,8 @@ void Player::Init(std::function<void()> callback) {
     } else {
       _json = std::move(body);
       if (const json* id = RecordField("_id"); id && id->is_string()) playerID = id->get<std::string>();
+      // The queue in memory holds only this player's results from now on.
+      SetAsideOtherPlayers();
       Call(PlayerHooks::forceSync);
     }
     if (callback) callback();
@@ -223,7 +237,9 @@ std::optional<std::string> Player::GetBook(int64_t world) {
     }
     // Owned from now on, so that a second grant for the same world cannot
     // buy it again before the record is next loaded.
-    (*_json)["items"][id] = json{{"itemQuantity", 1}};
+    json& owned = (*_json)["items"];
+    if (!owned.is_object()) owned = json::object();
+    owned[id] = json{{"itemQuantity", 1}};
     Call(PlayerHooks::addBook, item);
     Call(PlayerHooks::showBookMarker);
     auto name = item.find("name");
@@ -300,41 +316,81 @@ std::vector<StageProgress> Player::ProgressDictionaryToArray() {
 }
 
 void Player::SendStageProgress() {
-  const std::string sent = SerializeProgress(unsentProgress);
+  SetAsideOtherPlayers();
+  const std::string setAside = SerializeSetAside();
+  const std::string stored = SerializeProgress(unsentProgress) + setAside;
   UserAPI::PutProgresses(UI::JSONUtils::arrayToJSON(ProgressDictionaryToArray()),
-                         [sent](HttpStatusCode status, json) {
-                           if (static_cast<int>(status) == 200) {
-                             Call(PlayerHooks::progressSent);
-                             platform::Preferences* prefs = Prefs();
-                             // Results queued after this send went out are still only
-                             // stored, not sent: keep them for the next send.
-                             if (prefs && (!prefs->HasKey(kUnsentProgressKey) ||
-                                           prefs->GetString(kUnsentProgressKey, "") == sent)) {
-                               prefs->DeleteKey(kUnsentProgressKey);
-                             }
-                           } else {
+                         [stored, setAside](HttpStatusCode status, json) {
+                           if (static_cast<int>(status) != 200) {
                              Call(PlayerHooks::progressNotSent);
+                             return;
+                           }
+                           Call(PlayerHooks::progressSent);
+                           platform::Preferences* prefs = Prefs();
+                           // Results queued after this send went out are still only
+                           // stored, not sent: keep them for the next send.
+                           if (!prefs || (prefs->HasKey(kUnsentProgressKey) &&
+                                          prefs->GetString(kUnsentProgressKey, "") != stored)) {
+                             return;
+                           }
+                           if (setAside.empty()) {
+                             prefs->DeleteKey(kUnsentProgressKey);
+                           } else {
+                             prefs->SetString(kUnsentProgressKey, setAside);
                            }
                          });
 }
 
+void Player::SetAsideOtherPlayers() {
+  if (playerID.empty()) return;
+  for (auto it = unsentProgress.begin(); it != unsentProgress.end();) {
+    if (it->second.playerID != playerID) {
+      otherPlayersProgress.insert_or_assign({it->second.playerID, it->first}, it->second);
+      it = unsentProgress.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = otherPlayersProgress.begin(); it != otherPlayersProgress.end();) {
+    if (it->first.first == playerID) {
+      unsentProgress.try_emplace(it->first.second, it->second);
+      it = otherPlayersProgress.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::string Player::SerializeSetAside() {
+  std::string text;
+  for (const auto& [key, progress] : otherPlayersProgress) AppendEntry(text, progress);
+  return text;
+}
+
+bool Player::HasStoredProgressToSend() {
+  platform::Preferences* prefs = Prefs();
+  if (!prefs || !prefs->HasKey(kUnsentProgressKey)) return false;
+  const std::vector<StageProgress> entries = ParseProgressEntries(prefs->GetString(kUnsentProgressKey, ""));
+  if (entries.empty() || playerID.empty()) return true;
+  for (const StageProgress& entry : entries)
+    if (entry.playerID == playerID) return true;
+  return false;
+}
+
 std::string Player::SerializeProgress(const std::map<int64_t, StageProgress>& queue) {
   std::string text;
-  for (const auto& [level, progress] : queue) {
-    text += progress.playerID;
-    text += ',';
-    text += std::to_string(progress.levelID);
-    text += ',';
-    text += progress.isMastered ? "True" : "False";
-    text += ',';
-    text += std::to_string(progress.starsEarned);
-    text += kEntrySeparator;
-  }
+  for (const auto& [level, progress] : queue) AppendEntry(text, progress);
   return text;
 }
 
 std::map<int64_t, StageProgress> Player::ParseProgress(const std::string& text) {
   std::map<int64_t, StageProgress> queue;
+  for (StageProgress& entry : ParseProgressEntries(text)) queue.insert_or_assign(entry.levelID, std::move(entry));
+  return queue;
+}
+
+std::vector<StageProgress> Player::ParseProgressEntries(const std::string& text) {
+  std::vector<StageProgress> entries;
   for (std::string_view piece : SplitDroppingEmpty(text, kEntrySeparator)) {
     const std::vector<std::string_view> fields = SplitDroppingEmpty(piece, ",");
     std::optional<int64_t> level, stars;
@@ -348,9 +404,9 @@ std::map<int64_t, StageProgress> Player::ParseProgress(const std::string& text) 
       platform::Log::Warning("Unsent progress: an entry that does not read was skipped");
       continue;
     }
-    queue.insert_or_assign(*level, StageProgress(*level, *mastered, *stars, std::string(fields[0])));
+    entries.emplace_back(*level, *mastered, *stars, std::string(fields[0]));
   }
-  return queue;
+  return entries;
 }
 
 void Player::SaveUnsentProgress() {
@@ -359,14 +415,22 @@ void Player::SaveUnsentProgress() {
     platform::Log::Error("Unsent progress cannot be stored: the engine is not running");
     return;
   }
-  prefs->SetString(kUnsentProgressKey, SerializeProgress(unsentProgress));
+  SetAsideOtherPlayers();
+  prefs->SetString(kUnsentProgressKey, SerializeProgress(unsentProgress) + SerializeSetAside());
 }
 
 void Player::LoadUnsentProgress() {
   unsentProgress.clear();
+  otherPlayersProgress.clear();
   platform::Preferences* prefs = Prefs();
   if (!prefs || !prefs->HasKey(kUnsentProgressKey)) return;
-  unsentProgress = ParseProgress(prefs->GetString(kUnsentProgressKey, ""));
+  for (StageProgress& entry : ParseProgressEntries(prefs->GetString(kUnsentProgressKey, ""))) {
+    if (playerID.empty() || entry.playerID == playerID) {
+      unsentProgress.insert_or_assign(entry.levelID, std::move(entry));
+    } else {
+      otherPlayersProgress.insert_or_assign({entry.playerID, entry.levelID}, std::move(entry));
+    }
+  }
 }
 
 void Player::Reset() {
@@ -374,6 +438,7 @@ void Player::Reset() {
   playerID.clear();
   _grade.reset();
   unsentProgress.clear();
+  otherPlayersProgress.clear();
   latestWorldUnlocked = 1;
 }
 

@@ -28,6 +28,10 @@ class Player {
   // Level id -> the level's latest result, waiting to be sent.
   static inline std::map<int64_t, StageProgress> unsentProgress;
   static inline int32_t latestWorldUnlocked = 1;
+  // Results of players other than the signed-in one (a shared device): kept
+  // in the stored queue, never sent under another player's sign-in, and
+  // back in the queue when their player signs in again.
+  static inline std::map<std::pair<std::string, int64_t>, StageProgress> otherPlayersProgress;
 
   static constexpr const char* kUnsentProgressKey = "unsentProgress";
   static constexpr const char* kEntrySeparator = "%|%";
@@ -86,18 +90,29 @@ class Player {
   // Queues the result under its level (replacing an older one); while
   // signed in, stores the queue and sends it.
   static void SaveStageProgress(int64_t level, int64_t stars);
-  // Sends the whole queue as one array. On 200 the stored queue is deleted
-  // (unless results were queued after this send went out); otherwise it
-  // stays for the next try. The queue in memory is kept either way.
+  // Sends the signed-in player's queue as one array. On 200 the stored queue
+  // is deleted, or keeps only other players' results (unless results were
+  // queued after this send went out); otherwise it stays for the next try.
+  // The queue in memory is kept either way.
   static void SendStageProgress();
   static std::vector<StageProgress> ProgressDictionaryToArray();
   static void SaveUnsentProgress();
   // Reads the stored queue into memory; pieces without four readable fields
-  // are skipped.
+  // are skipped. Other players' results go to otherPlayersProgress.
   static void LoadUnsentProgress();
+  // The stored queue holds something to send for the signed-in player: it
+  // exists and is not made only of other players' results.
+  static bool HasStoredProgressToSend();
+  // Moves other players' results out of the queue and the signed-in
+  // player's set-aside results back in.
+  static void SetAsideOtherPlayers();
   // The stored form of the queue, and back.
   static std::string SerializeProgress(const std::map<int64_t, StageProgress>& queue);
   static std::map<int64_t, StageProgress> ParseProgress(const std::string& text);
+  // Every readable entry of a stored text, in order.
+  static std::vector<StageProgress> ParseProgressEntries(const std::string& text);
+  // The stored form of otherPlayersProgress.
+  static std::string SerializeSetAside();
 
   // Back to the state of a new run (tests).
   static void Reset();

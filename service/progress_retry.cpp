@@ -25,7 +25,8 @@ void ProgressRetry::Install() {
 
 bool ProgressRetry::Step() {
   platform::Engine* engine = platform::Engine::Current();
-  if (engine && engine->prefs().HasKey(Player::kUnsentProgressKey) && !sendingStageProgress) {
+  // Results that only other players of this device left wait for them.
+  if (engine && !sendingStageProgress && Player::HasStoredProgressToSend()) {
     Player::LoadUnsentProgress();
     sendingStageProgress = true;
     waitingForSendResponse = false;

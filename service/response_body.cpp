@@ -1,5 +1,7 @@
 #include "service/response_body.h"
 
+#include <algorithm>
+
 namespace Lumora::API {
 
 namespace {
@@ -59,9 +61,35 @@ std::string ToValidUtf8(std::string_view bytes) {
   return out;
 }
 
+size_t JsonNestingDepth(std::string_view text, size_t limit) {
+  size_t depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 ResponseBody ReadResponseBody(std::string_view bytes) {
   std::string text = ToValidUtf8(bytes);
   if (text.find('{') == std::string::npos) return {MessageObject(std::move(text)), BodyReading::Text};
+  if (JsonNestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
+    return {MessageObject(std::move(text)), BodyReading::TooDeep};
+  }
   nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_array()))
     return {MessageObject(std::move(text)), BodyReading::Malformed};

@@ -4,15 +4,35 @@
 
 namespace Lumora::UI {
 
-void ExceptionHandler::OnEnable() {
+namespace {
+bool ConfigLoaded() {
+  Config* c = Config::getInstance();
+  return c && c->config.is_object();
+}
+}  // namespace
+
+bool ExceptionHandler::MakeClient(bool configLoaded) {
+  if (client) return true;
   if (makeClient) {
     client = makeClient();
-  } else {
+  } else if (configLoaded) {
     std::string endpoint = Config::Get("crashReport").value_or("");
     client = platform::MakeHostedCrashClient(endpoint, engine().http());
   }
+  return client != nullptr;
+}
+
+void ExceptionHandler::OnEnable() {
   subscription_ = platform::Log::Subscribe(
       [this](const std::string& text, const std::string& st, platform::LogKind kind) { HandleLog(text, st, kind); });
+}
+
+void ExceptionHandler::Start() {
+  // Config starts first (start order -1000): its document is loaded now.
+  if (!MakeClient(ConfigLoaded())) return;
+  auto held = std::move(held_);
+  held_.clear();
+  for (auto& h : held) Forward(h.text, h.stackTrace, h.kind);
 }
 
 void ExceptionHandler::OnDisable() {
@@ -21,7 +41,15 @@ void ExceptionHandler::OnDisable() {
 }
 
 void ExceptionHandler::HandleLog(const std::string& text, const std::string& stackTrace, platform::LogKind kind) {
-  if (!client) return;
+  if (kind != platform::LogKind::Error && kind != platform::LogKind::Exception) return;
+  if (!MakeClient(ConfigLoaded())) {
+    if (held_.size() < kHeldLimit) held_.push_back({text, stackTrace, kind});
+    return;
+  }
+  Forward(text, stackTrace, kind);
+}
+
+void ExceptionHandler::Forward(const std::string& text, const std::string& stackTrace, platform::LogKind kind) {
   switch (kind) {
     case platform::LogKind::Error:
       error = text;

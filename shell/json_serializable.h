@@ -13,7 +13,11 @@ class JsonSerializable {
   virtual ~JsonSerializable() = default;
   virtual nlohmann::ordered_json ToJSON() const = 0;
   // The compact JSON text of ToJSON(); records may give a friendlier form.
-  virtual std::string ToString() const { return ToJSON().dump(); }
+  // Text that is not valid UTF-8 is written with replacement characters
+  // rather than failing the call.
+  virtual std::string ToString() const {
+    return ToJSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  }
 };
 
 }  // namespace Lumora::UI

@@ -18,6 +18,7 @@
 #include "platform/audio_clip.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sdl/sdl_thread_state.h"
 
 namespace platform {
 
@@ -73,6 +74,7 @@ bool WavIsWhole(std::string_view bytes) {
 }
 
 std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, std::string name) {
+  ReleaseSdlThreadStateAtExit();  // WAV decoding runs on worker threads
   if (bytes.size() < 12 || bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
   if (bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE" || !WavIsWhole(bytes)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

@@ -10,6 +10,7 @@
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sdl/sdl_thread_state.h"
 
 namespace platform {
 
@@ -42,6 +43,7 @@ bool IsSvg(std::string_view bytes) {
 
 std::shared_ptr<ImageData> DecodeImage(std::string_view bytes, std::string name) {
   if (bytes.empty()) return nullptr;
+  ReleaseSdlThreadStateAtExit();  // decoding runs on worker threads
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
   SDL_Surface* s = IsSvg(bytes) ? IMG_LoadSVG_RW(rw) : IMG_Load_RW(rw, 0);
@@ -50,6 +52,7 @@ std::shared_ptr<ImageData> DecodeImage(std::string_view bytes, std::string name)
 }
 
 std::shared_ptr<ImageData> LoadImageFile(const std::string& path, int maxSide) {
+  ReleaseSdlThreadStateAtExit();
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
   std::ostringstream ss;

@@ -107,8 +107,9 @@ TEST_F(PlayerTest, RecordsWhoPlayedWhatWhenAndHowLoud) {
   player->SetPitch(1.25f);
   player->SetClip(MakeClip("welcome", 2));
   player->Play();
-  ASSERT_EQ(audio->PlaysOn("voice").size(), 1u);
-  const auto& r = audio->PlaysOn("voice")[0];
+  const auto plays = audio->PlaysOn("voice");  // a copy: the call returns a new list
+  ASSERT_EQ(plays.size(), 1u);
+  const auto& r = plays[0];
   EXPECT_EQ(r.clip, "welcome");
   EXPECT_DOUBLE_EQ(r.time, 1.75);
   EXPECT_FLOAT_EQ(r.volume, 0.5f);

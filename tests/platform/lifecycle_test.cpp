@@ -89,3 +89,38 @@ TEST_F(LifecycleTest, ObjectStartingInactiveWakesOnFirstActivation) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ConfigFirst : ComponentOf<ConfigFirst> {
+  int StartOrder() const override { return -1000; }
+  void Start() override { g_calls.push_back("config.Start"); }
+};
+
+TEST_F(LifecycleTest, StartOrderHoldsWithADestroyedComponentInTheBatch) {
+  // Queued for its start step, destroyed before it: the rest of the batch
+  // keeps its order.
+  for (int dead = 0; dead < 3; ++dead) {
+    SCOPED_TRACE(dead);
+    g_calls.clear();
+    engine.RegisterScene("Batch", [dead](Scene& s) {
+      Engine& e = *Engine::Current();
+      for (int i = 0; i < 3; ++i) {
+        Object* o = e.CreateObjectIn(s, i == dead ? "dead" : "r" + std::to_string(i));
+        o->AddComponent<Recorder>(o->name());
+      }
+      e.CreateObjectIn(s, "config")->AddComponent<ConfigFirst>();
+    });
+    Scene* s = engine.LoadSceneNow("Batch");
+    engine.Destroy(s->FindRoot("dead"));
+    g_calls.clear();
+    engine.Step(1.0 / 60);
+    ASSERT_FALSE(g_calls.empty());
+    EXPECT_EQ(g_calls.front(), "config.Start");
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "dead.Start"), 0);
+    engine.UnloadSceneAsync(s);
+    engine.Step(1.0 / 60);
+  }
+}
+
+}  // namespace

@@ -543,3 +543,33 @@ TEST(GameRoutesCrash, AServiceKilledWhileWritingKeepsAConsistentDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameRoutesSignInBurst, SignInsWaitForHashingWithoutHoldingTheOtherRoutesWorker) {
+  // One worker for every other route: if sign-ins ran on it, a world list
+  // asked for during a burst would wait for the whole burst.
+  GameService service({"--threads", "1"});
+  ASSERT_TRUE(service.ok()) << service.Problem();
+  const std::string token = service.SignIn("student");
+  const auto student = *service.sheet().Find("student", 1);
+  constexpr int kSignIns = 40;
+  std::atomic<int> done{0};
+  std::vector<std::thread> signers;
+  for (int i = 0; i < kSignIns; ++i) {
+    signers.emplace_back([&] {
+      service.Call("POST", "/user/authenticate", "", json{{"username", student.username}, {"password", student.secret}});
+      ++done;
+    });
+  }
+  while (done.load() == 0 && service.process().Stderr().find("POST /user/authenticate") == std::string::npos) {
+    std::this_thread::yield();
+  }
+  Answer worlds = service.Call("GET", "/world", token);
+  const int finishedBefore = done.load();
+  for (std::thread& signer : signers) signer.join();
+  EXPECT_EQ(worlds.status, 200) << worlds.text;
+  EXPECT_LT(finishedBefore, kSignIns) << "the world list waited for every sign-in";
+}
+
+}  // namespace

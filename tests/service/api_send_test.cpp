@@ -319,17 +319,25 @@ TEST_F(ApiWithoutTransportTest, AFailureSentFromACallbackStillWaitsForTheNextFra
   EXPECT_EQ(inner[0].frame, outerFrame + 1);
 }
 
-TEST(ApiNotLoaded, SendLogsAnErrorAndSendsNothing) {
+TEST(ApiNotLoaded, SendLogsAnErrorSendsNothingAndAnswersNoAnswerOnALaterFrame) {
   platform::Log::SetEcho(false);
   platform::Log::ClearRecent();
   platform::Engine engine{platform::EngineOptions{"", true, 3}};
   auto manual = std::make_unique<svctest::ManualHttp>();
   auto* http = manual.get();
   engine.SetHttp(std::move(manual));
-  bool called = false;
-  API::send("http://127.0.0.1:9/health", HttpMethod::GET, {}, [&](HttpStatusCode, json) { called = true; });
+  std::vector<Answer> answers;
+  API::send("http://127.0.0.1:9/health", HttpMethod::GET, {}, [&](HttpStatusCode status, json body) {
+    answers.push_back(Answer{status, std::move(body), engine.frameCount()});
+  });
+  API::send("http://127.0.0.1:9/x", HttpMethod::PUT, {}, ordered_json{{"a", 1}});  // no callback: nothing to run
+  EXPECT_TRUE(answers.empty()) << "called inside send";
+  const uint64_t sentIn = engine.frameCount();
   engine.Advance(0.2);
-  EXPECT_FALSE(called);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_GT(answers[0].frame, sentIn);
+  EXPECT_EQ(StatusNumber(answers[0].status), 0);
+  EXPECT_EQ(answers[0].body, (json{{"msg", ""}}));
   EXPECT_TRUE(http->sent().empty());
   EXPECT_TRUE(platform::Log::Contains("The service client is not loaded"));
   platform::Log::SetEcho(true);

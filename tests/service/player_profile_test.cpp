@@ -139,6 +139,17 @@ TEST_F(PlayerProfileTest, AGrantedBookIsBoughtAddedMarkedAndNotGrantedTwice) {
   EXPECT_TRUE(Logged("Item Bought"));
 }
 
+TEST_F(PlayerProfileTest, ABookIsGrantedWhateverShapeTheOwnedItemsHave) {
+  for (const json& items : {json::array(), json("none"), json(nullptr)}) {
+    json record = StoreRecord();
+    record["items"] = items;
+    SignIn(record);
+    EXPECT_EQ(Player::GetBook(2), "Deep Cave") << items;
+    EXPECT_FALSE(Player::GetBook(2) == "Deep Cave") << "granted once";
+    EXPECT_EQ(Player::GetUserItems().count("book2"), 1u) << items;
+  }
+}
+
 TEST_F(PlayerProfileTest, TheStageRulesMayTakeOverThePurchase) {
   SignIn(StoreRecord());
   std::vector<std::string> bought;

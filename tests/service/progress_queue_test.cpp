@@ -155,3 +155,63 @@ TEST_F(ProgressQueueTest, LoadingReadsEveryReadablePieceAndSkipsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shared device: one player's results are never sent under another
+// player's sign-in (the service would skip them) and never dropped.
+class SharedDeviceQueueTest : public ProgressQueueTest {
+ protected:
+  void SignInFresh(const std::string& id) {
+    Player::Logout();
+    Player::Init(nullptr);
+    AnswerLast(200, json{{"_id", id}}.dump());
+  }
+};
+
+TEST_F(SharedDeviceQueueTest, AnotherPlayersResultsStayStoredUntilTheyComeBack) {
+  SignInFresh("ann");
+  Player::SaveStageProgress(7, 2);
+  AnswerLast(0);  // offline: nothing reached the service
+  EXPECT_EQ(Stored(), "ann,7,True,2%|%");
+
+  SignInFresh("bob");
+  EXPECT_TRUE(Player::unsentProgress.empty()) << "Ann's result is not Bob's";
+  Player::SaveStageProgress(7, 1);
+  Player::SaveStageProgress(8, 3);
+  // Bob's sends carry only Bob's results; both players' results are stored.
+  EXPECT_EQ(*Last().body, R"([{"playerID":"bob","level":7,"isMastered":true,"stars":1},)"
+                          R"({"playerID":"bob","level":8,"isMastered":true,"stars":3}])");
+  EXPECT_EQ(Stored(), "bob,7,True,1%|%bob,8,True,3%|%ann,7,True,2%|%");
+  http->Finish(http->sent()[http->sent().size() - 2].id, 200, "{}");
+  AnswerLast(200);
+  EXPECT_EQ(Stored(), "ann,7,True,2%|%");
+  EXPECT_FALSE(Player::HasStoredProgressToSend()) << "nothing of Bob's is waiting";
+
+  SignInFresh("ann");
+  EXPECT_TRUE(Player::HasStoredProgressToSend());
+  Player::LoadUnsentProgress();
+  EXPECT_EQ(Player::unsentProgress.at(7), StageProgress(7, true, 2, "ann"));
+  Player::SendStageProgress();
+  EXPECT_EQ(*Last().body, R"([{"playerID":"ann","level":7,"isMastered":true,"stars":2}])");
+  AnswerLast(200);
+  EXPECT_FALSE(StoredExists());
+}
+
+TEST_F(SharedDeviceQueueTest, LoadingSetsOtherPlayersAsideAndSavingKeepsThem) {
+  Prefs().SetString(Player::kUnsentProgressKey, "ann,7,True,2%|%bob,7,False,0%|%bob,9,True,1%|%");
+  SignInFresh("bob");
+  Player::LoadUnsentProgress();
+  ASSERT_EQ(Player::unsentProgress.size(), 2u);
+  EXPECT_EQ(Player::unsentProgress.at(7), StageProgress(7, false, 0, "bob"));
+  EXPECT_EQ(Player::otherPlayersProgress.size(), 1u);
+  Player::SaveUnsentProgress();
+  EXPECT_EQ(Stored(), "bob,7,False,0%|%bob,9,True,1%|%ann,7,True,2%|%");
+  // Before anyone signs in, every stored result is sent (the token says whose).
+  Player::Reset();
+  Player::LoadUnsentProgress();
+  EXPECT_EQ(Player::unsentProgress.size(), 2u);  // one entry per level: the later one
+  EXPECT_TRUE(Player::HasStoredProgressToSend());
+}
+
+}  // namespace

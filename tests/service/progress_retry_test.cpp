@@ -91,3 +91,19 @@ TEST_F(ProgressRetryTest, NothingStoredNothingSent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgressRetryTest, ResultsOfAnotherPlayerAloneAreNotSentAgainAndAgain) {
+  Player::playerID = "bob";
+  Prefs().SetString(Player::kUnsentProgressKey, "ann,7,True,2%|%");
+  Frames(10);
+  EXPECT_EQ(ProgressSends(), 0u);
+  EXPECT_FALSE(ProgressRetry::sendingStageProgress);
+  EXPECT_EQ(Prefs().GetString(Player::kUnsentProgressKey), "ann,7,True,2%|%");
+  Player::playerID = "ann";
+  Frames(4);
+  EXPECT_EQ(ProgressSends(), 1u);
+}
+
+}  // namespace

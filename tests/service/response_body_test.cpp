@@ -48,6 +48,42 @@ TEST(ResponseBody, FollowsTheBraceRule) {
   }
 }
 
+TEST(ResponseBody, JsonNestedDeeperThanTheLimitIsText) {
+  auto nested = [](size_t depth, const std::string& inner = "1") {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i) text += i % 2 ? "[" : "{\"a\":";
+    text += inner;
+    for (size_t i = depth; i > 0; --i) text += (i - 1) % 2 ? "]" : "}";
+    return text;
+  };
+  struct Case {
+    std::string text;
+    BodyReading reading;
+  };
+  const std::vector<Case> cases = {
+      {nested(kMaxJsonDepth), BodyReading::Json},
+      {nested(kMaxJsonDepth + 1), BodyReading::TooDeep},
+      {nested(200000), BodyReading::TooDeep},
+      // Brackets inside strings are text, not nesting.
+      {"{\"a\":\"" + std::string(5000, '[') + "\\\"" + std::string(5000, '{') + "\"}", BodyReading::Json},
+      // Unbalanced: deep enough to refuse before any parse.
+      {"{\"a\":" + std::string(100000, '['), BodyReading::TooDeep},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    ResponseBody read = ReadResponseBody(c.text);
+    EXPECT_EQ(read.reading, c.reading);
+    if (c.reading == BodyReading::TooDeep) {
+      ASSERT_TRUE(read.value.is_object());
+      EXPECT_EQ(read.value["msg"], c.text);
+    } else {
+      EXPECT_FALSE(read.value.contains("msg"));
+      EXPECT_NO_THROW((void)read.value.dump());  // a value that is handed on can be written out
+    }
+  }
+  EXPECT_EQ(JsonNestingDepth("[[],[[]],{\"x\":[\"]]]]\"]}]", 100), 3u);
+}
+
 TEST(ResponseBody, InvalidUtf8IsReadAsReplacementCharactersAndStillParses) {
   ResponseBody text = ReadResponseBody("caf\xE9!");
   EXPECT_EQ(text.value, (json{{"msg", "caf\xEF\xBF\xBD!"}}));

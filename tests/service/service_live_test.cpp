@@ -3,6 +3,7 @@
 // database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -253,6 +254,39 @@ TEST_F(ExpiredTokenTest, AnExpiredTokenShowsTheSessionDialog) {
   Dialog()->OnAffirmClicked();
   Run(1);
   EXPECT_TRUE(Loaded("PlayerSelect"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServiceLiveTest, OnASharedDeviceEachPlayersResultReachesTheirOwnRecord) {
+  ASSERT_FALSE(SignIn("student", 0).empty());
+  const std::string ann = Player::playerID;
+  // Ann's result was queued while the service could not be reached.
+  Prefs().SetString(Player::kUnsentProgressKey, ann + ",1,True,2%|%");
+  Player::Logout();
+
+  ASSERT_FALSE(SignIn("student", 1).empty());
+  const std::string bob = Player::playerID;
+  Player::LoadUnsentProgress();
+  Player::SaveStageProgress(1, 3);
+  ASSERT_TRUE(AllSent());
+  EXPECT_EQ(Prefs().GetString(Player::kUnsentProgressKey), ann + ",1,True,2%|%");
+  const std::string sql = "SELECT user_id, level_id, mastered, stars FROM level_progress ORDER BY user_id";
+  EXPECT_EQ(service->Query(sql), (std::vector<std::vector<std::string>>{{bob, "1", "1", "3"}}));
+
+  Player::Logout();
+  ASSERT_FALSE(SignIn("student", 0).empty());
+  ASSERT_TRUE(Player::HasStoredProgressToSend());
+  Player::LoadUnsentProgress();
+  Player::SendStageProgress();
+  ASSERT_TRUE(Await([&] { return !Prefs().HasKey(Player::kUnsentProgressKey); }));
+  auto rows = service->Query(sql);
+  std::sort(rows.begin(), rows.end());
+  auto expected = std::vector<std::vector<std::string>>{{ann, "1", "1", "2"}, {bob, "1", "1", "3"}};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(rows, expected);
 }
 
 }  // namespace

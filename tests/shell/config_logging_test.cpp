@@ -1,3 +1,4 @@
+#include "platform/http.h"
 #include "shell/config.h"
 #include "shell/debug_logging.h"
 #include "shell/event_manager.h"
@@ -154,6 +155,48 @@ TEST(CrashEndpointTest, OnlyTheDocumentedFormIsAccepted) {
   EXPECT_FALSE(platform::ParseCrashEndpoint("https://" + pub + "@errors.example.org/42", ep));
   EXPECT_FALSE(platform::ParseCrashEndpoint("https://short:" + sec + "@host/42", ep));
   EXPECT_FALSE(platform::ParseCrashEndpoint("", ep));
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps every request; answers none.
+class RecordingHttp final : public platform::Http {
+ public:
+  std::vector<platform::HttpRequest>* sent;
+  explicit RecordingHttp(std::vector<platform::HttpRequest>* s) : sent(s) {}
+  uint64_t Send(platform::HttpRequest request, platform::HttpCallback) override {
+    sent->push_back(std::move(request));
+    return sent->size();
+  }
+  void Poll() override {}
+  size_t InFlight() const override { return 0; }
+  void Cancel(uint64_t) override {}
+};
+
+TEST_F(ExceptionHandlerTest, TheRealGameReportsToTheConfiguredServiceIncludingWhatCameBeforeTheConfiguration) {
+  const std::string endpoint = "http://" + std::string(32, 'a') + ":" + std::string(32, 'b') + "@127.0.0.1:9/42";
+  base.developmentConfig = R"({"api": "http://127.0.0.1:9", "crashReport": ")" + endpoint + R"("})";
+  base.releaseConfig = base.developmentConfig;
+  std::vector<platform::HttpRequest> sent;
+  engine->SetHttp(std::make_unique<RecordingHttp>(&sent));
+  Boot();
+  platform::Log::Error("written while the base scene is built");
+  engine->Step(0.02);
+  platform::Log::Exception("a later failure", "at Stage::Start");
+  platform::Log::Error("bad text \xff\xfe from a file");
+  platform::Log::Warning("a warning stays local");
+
+  std::vector<nlohmann::json> reports;
+  for (auto& r : sent)
+    if (r.url == "http://127.0.0.1:9/api/42/store/") reports.push_back(nlohmann::json::parse(r.body.value_or("")));
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0]["message"], "written while the base scene is built");
+  EXPECT_EQ(reports[1]["exception"]["value"], "a later failure");
+  EXPECT_EQ(reports[1]["exception"]["stacktrace"], "at Stage::Start");
+  EXPECT_EQ(reports[2]["message"], "bad text \xEF\xBF\xBD\xEF\xBF\xBD from a file");
+  for (auto& r : sent) EXPECT_EQ(r.url.find(std::string(32, 'b')), std::string::npos) << "the secret is a header only";
 }
 
 }  // namespace
