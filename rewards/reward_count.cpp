@@ -71,6 +71,7 @@ Routine RewardCount::CountUp(float wait) {
   co_await WaitSeconds{wait};
   if (marbleSound) AudioController::PlayEFX(marbleSound);
   while (d > 0) {
+    co_await WaitSeconds{0.01f};
     if (rewardAmountToShow == rewardAmount) {
       d = 0;
       StopParticles();
@@ -84,7 +85,6 @@ Routine RewardCount::CountUp(float wait) {
       StopParticles();
     }
     RefreshLabel();
-    if (d > 0) co_await WaitSeconds{0.01f};
   }
   AudioController::StopEFX();
   rewardAmountToShow = rewardAmount;
@@ -95,11 +95,11 @@ Routine RewardCount::CountDown() {
   int64_t d = rewardAmountToShow - rewardAmount;
   if (marbleSound) AudioController::PlayEFX(marbleSound);
   while (d > 0) {
+    co_await WaitSeconds{0.01f};
     const int64_t step = std::min<int64_t>(2, d);
     rewardAmountToShow -= step;
     d -= step;
     RefreshLabel();
-    if (d > 0) co_await WaitSeconds{0.01f};
   }
   AudioController::StopEFX();
   rewardAmountToShow = rewardAmount;

@@ -10,6 +10,11 @@ class Road : public platform::ComponentOf<Road> {
   platform::Ref<platform::RectTransform> rect;
   platform::Ref<platform::Panel> image;  // the road's surface, tinted by the builder
   platform::Ref<platform::Panel> edge;   // its darker verge
+  void OnCloned(const platform::CloneMap& map) override {
+    rect = map.Remap(rect);
+    image = map.Remap(image);
+    edge = map.Remap(edge);
+  }
 };
 
 }  // namespace Marblemoor

@@ -93,4 +93,18 @@ void StageButton::Update() {
   goHighlight->SetLocalScale({s, s, 1});
 }
 
+void StageButton::OnCloned(const CloneMap& map) {
+  firstStar = map.Remap(firstStar);
+  secondStar = map.Remap(secondStar);
+  thirdStar = map.Remap(thirdStar);
+  rect = map.Remap(rect);
+  stageText = map.Remap(stageText);
+  button = map.Remap(button);
+  icon = map.Remap(icon);
+  plate = map.Remap(plate);
+  goHighlight = map.Remap(goHighlight);
+  lockIcon = map.Remap(lockIcon);
+  roads.clear();
+}
+
 }  // namespace Marblemoor

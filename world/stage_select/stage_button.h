@@ -16,6 +16,7 @@ namespace Marblemoor {
 
 class StageButton : public platform::ComponentOf<StageButton> {
  public:
+  void OnCloned(const platform::CloneMap& map) override;
   platform::Ref<platform::Image> firstStar, secondStar, thirdStar;
   platform::Color goldStarColor = platform::Color::Rgb(255, 200, 40);
   platform::Color greyStarColor{0.55f, 0.55f, 0.6f, 1};

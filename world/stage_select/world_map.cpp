@@ -139,6 +139,12 @@ void WorldBuilder::ProcessStages() {
     StageButton* b = o ? o->GetComponent<StageButton>() : nullptr;
     if (!b) continue;
     b->CreateButton(stage, stage.starsEarned, node.x, node.y);
+    if (b->button) {
+      b->button->RemoveAllListeners();
+      b->button->AddListener([ref = MakeRef(b)] {
+        if (StageButton* s = ref.get()) s->SetStage();
+      });
+    }
     b->children = node.children;
     b->parents = node.parents;
     dictionaryStageButtons[id] = MakeRef(b);

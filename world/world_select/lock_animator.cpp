@@ -29,4 +29,9 @@ void LockAnimator::Update() {
   padlock->anchoredPosition = {rest_.x, rest_.y + hop};
 }
 
+void LockAnimator::OnCloned(const CloneMap& map) {
+  padlock = map.Remap(padlock);
+  glow = map.Remap(glow);
+}
+
 }  // namespace Marblemoor

@@ -11,6 +11,7 @@ namespace Marblemoor {
 
 class LockAnimator : public platform::ComponentOf<LockAnimator> {
  public:
+  void OnCloned(const platform::CloneMap& map) override;
   platform::Ref<platform::RectTransform> padlock;
   platform::Ref<platform::Object> glow;
   std::string lastTrigger;

@@ -79,4 +79,16 @@ void WorldMonster::SetMonster(int32_t worldId) {
   if (pose) curMonster->sprite = pose;
 }
 
+void WorldButton::OnCloned(const CloneMap& map) {
+  button = map.Remap(button);
+  image = map.Remap(image);
+  card = map.Remap(card);
+  worldText = map.Remap(worldText);
+  total = map.Remap(total);
+  starRow = map.Remap(starRow);
+  lockIcon = map.Remap(lockIcon);
+  unlockEffect = map.Remap(unlockEffect);
+  lockAnimator = map.Remap(lockAnimator);
+}
+
 }  // namespace Marblemoor

@@ -11,6 +11,7 @@ namespace Marblemoor {
 
 class WorldButton : public platform::ComponentOf<WorldButton> {
  public:
+  void OnCloned(const platform::CloneMap& map) override;
   platform::Ref<platform::Button> button;
   platform::Ref<platform::Image> image;
   platform::Ref<platform::Panel> card;

@@ -146,6 +146,12 @@ void WorldSelect::CreateAndPopulateButtons(const WorldMap& worlds) {
       r->anchoredPosition = {buttonPitch * (index + 0.5f) + 60, 0};
     }
     ++index;
+    if (Button* padlock = b->lockIcon ? b->lockIcon->GetComponent<Button>() : nullptr) {
+      padlock->RemoveAllListeners();
+      padlock->AddListener([ref = MakeRef(b)] {
+        if (WorldButton* w = ref.get()) w->StartPlacementTest();
+      });
+    }
     b->worldID = id;
     b->theme = world.theme;
     b->monster = world.monster;
@@ -223,10 +229,12 @@ float WorldSelect::ButtonX(const WorldButton& b) const {
 }
 
 float WorldSelect::ScrollPositionOf(const WorldButton& button) const {
-  if (worldButtons.empty() || !worldButtons.back()) return 0;
-  const float range = ButtonX(*worldButtons.back()) - 424;
-  if (range <= 0) return 0;
-  return std::clamp(ButtonX(button) / range, 0.f, 1.f);
+  // The position that brings the button to the middle of the view.
+  if (!content || !scrollRect) return 0;
+  const float view = scrollRect->CanvasRect().w;
+  const float overflow = content->sizeDelta.x - view;
+  if (overflow <= 0) return 0;
+  return std::clamp((ButtonX(button) - view / 2) / overflow, 0.f, 1.f);
 }
 
 void WorldSelect::SetScroll(float normalized) {

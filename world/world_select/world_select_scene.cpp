@@ -70,10 +70,7 @@ Object* WorldButtonTemplate(Engine& e) {
   glow->SetActive(false);
   glow->SetSiblingIndex(0);
   AddPanel(MakeFill(lock, "lockTarget"), Color{0, 0, 0, 0}, 100);
-  Button* lockButton = lock->AddComponent<Button>();
-  lockButton->AddListener([ref = MakeRef(b)] {
-    if (WorldButton* w = ref.get()) w->StartPlacementTest();
-  });
+  lock->AddComponent<Button>();  // its tap is bound on each copy
   auto* animator = lock->AddComponent<LockAnimator>();
   animator->padlock = MakeRef(RectTransform::Of(padlock->object()));
   animator->glow = glow->SelfRef();
