@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/game.h"
 #include "game/game_utils.h"
+#include "platform/http.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
 #include "platform/ui.h"
@@ -25,6 +28,40 @@
 #include "world/world_select_state.h"
 
 namespace maptest {
+
+// The game's transport with a switch: while the line is down every request
+// ends with no answer, as when the service cannot be reached.
+class LineHttp : public platform::Http {
+ public:
+  explicit LineHttp(std::unique_ptr<platform::Http> real) : real_(std::move(real)) {}
+  bool down = false;
+  uint64_t Send(platform::HttpRequest request, platform::HttpCallback done) override {
+    if (!down) return real_->Send(std::move(request), std::move(done));
+    const uint64_t id = (uint64_t{1} << 62) + ++cut_;
+    refused_.emplace_back(id, std::move(done));
+    return id;
+  }
+  void Poll() override {
+    real_->Poll();
+    auto refused = std::move(refused_);
+    refused_.clear();
+    for (auto& [id, done] : refused) {
+      platform::HttpResponse none;
+      none.error = "Couldn't connect to server (line cut by the test)";
+      done(none);
+    }
+  }
+  size_t InFlight() const override { return real_->InFlight() + refused_.size(); }
+  void Cancel(uint64_t id) override {
+    std::erase_if(refused_, [id](const auto& r) { return r.first == id; });
+    real_->Cancel(id);
+  }
+
+ private:
+  std::unique_ptr<platform::Http> real_;
+  std::vector<std::pair<uint64_t, platform::HttpCallback>> refused_;
+  uint64_t cut_ = 0;
+};
 
 inline void ResetRunState() {
   Marblemoor::GameUtils::Reset();
@@ -47,10 +84,16 @@ class BootedGame {
     s.memoryPrefs = memoryPrefs;
     s.seed = 11;
     game = std::make_unique<Marblemoor::Game>(s);
+    auto line = std::make_unique<LineHttp>(platform::MakeCurlHttp());
+    this->line = line.get();
+    game->engine().SetHttp(std::move(line));
     ok = game->Boot();
     if (auto* r = platform::Reachability::Current()) {
       auto settings = r->settings();
-      settings.probeTimeout = 0;  // frames run far ahead of the wall clock
+      // Frames run far ahead of the wall clock (about fifty times): a long
+      // virtual timeout still gives up on a probe lost while the service
+      // was stopped.
+      settings.probeTimeout = 120;
       platform::Reachability::Install(game->engine(), settings);
     }
     (void)root;
@@ -95,6 +138,7 @@ class BootedGame {
     return true;
   }
   std::unique_ptr<Marblemoor::Game> game;
+  LineHttp* line = nullptr;
   bool ok = false;
 };
 

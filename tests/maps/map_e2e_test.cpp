@@ -14,6 +14,7 @@
 #include "tests/maps/booted_game.h"
 #include "tests/support/service_process.h"
 #include "tests/support/store_query.h"
+#include "shell/reachability_setup.h"
 #include "shell/ui_controller.h"
 #include "shell/ui_route_controller.h"
 #include "world/stage_select/world_map.h"
@@ -191,19 +192,19 @@ TEST_F(MapEndToEnd, AStagePlayedFromTheMapShowsItsStarsAndOpensTheNextStages) {
   EXPECT_TRUE(MapButton("5")->button->interactable);
 }
 
-TEST_F(MapEndToEnd, AStageFinishedWhileTheServiceIsDownReachesItOnTheNextVisitOfWorldSelect) {
+TEST_F(MapEndToEnd, AStageFinishedWhileTheServiceCannotBeReachedGetsThereOnTheNextVisitOfWorldSelect) {
   SignInToWorldSelect();
   MasterStageOne();
   EnterWorld(1);
-  const int samePort = port;
-  PlayTrueOrFalse("3", [&] { StopService(); });
+  PlayTrueOrFalse("3", [&] { game->line->down = true; });
   ASSERT_TRUE(game->Press("next"));
   ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("GameComplete"); }));
   EXPECT_EQ(GoldStars(*MapButton("3")), 3) << "the map shows the stars at once";
   EXPECT_TRUE(MapButton("4")->button->interactable);
   EXPECT_TRUE(game->engine().prefs().HasKey(Lumora::API::Player::kUnsentProgressKey));
 
-  StartService(samePort);
+  EXPECT_TRUE(Store("SELECT stars FROM level_progress WHERE level_id = 1003").empty());
+  game->line->down = false;
   auto* routes = Lumora::UI::UIRouteController::getInstance();
   ASSERT_NE(routes, nullptr);
   routes->InvokeRoute("GoTo_WorldSelect");
