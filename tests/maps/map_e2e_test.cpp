@@ -3,6 +3,9 @@
 // played is read back from the service's own store.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <csignal>
 #include <cstdlib>
 
@@ -76,7 +79,7 @@ class MapEndToEnd : public ::testing::Test {
     ASSERT_FALSE(Lumora::API::Player::playerID.empty());
   }
   WorldBuilder* Map() { return WorldBuilder::instance.get(); }
-  void EnterWorld(int world) {
+  void SettleWorldSelect(int world) {
     // A world opened just now plays its opening first.
     ASSERT_TRUE(game->RunUntil([&] {
       auto* s = Marblemoor::WorldSelect::getInstance();
@@ -84,6 +87,9 @@ class MapEndToEnd : public ::testing::Test {
       auto* ui = Lumora::UI::UIController::getInstance();
       return b && b->button->interactable && ui && !ui->loadingScreen->activeSelf();
     }));
+  }
+  void EnterWorld(int world) {
+    SettleWorldSelect(world);
     ASSERT_TRUE(game->Press(std::to_string(world)));
     ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("WorldSelect"); }))
         << "the stage map was not built";
@@ -130,11 +136,20 @@ class MapEndToEnd : public ::testing::Test {
       return game->Loaded("GameComplete") && next && next->activeInHierarchy();
     }));
   }
+  // With MM_MAP_SHOTS set: the screen at 1920 x 1080 and scaled to 1280 x 720.
   void Shot(const std::string& name) {
     if (shotDir.empty()) return;
     platform::DrawList frame;
     game->game->ui().Paint(frame);
-    offscreen.SaveScreenshot(frame, shotDir + "/" + name);
+    const std::string big = shotDir + "/" + name + "-1920.png";
+    ASSERT_TRUE(offscreen.SaveScreenshot(frame, big));
+    SDL_Surface* full = IMG_Load(big.c_str());
+    ASSERT_NE(full, nullptr);
+    SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_BlitScaled(full, nullptr, small, nullptr);
+    IMG_SavePNG(small, (shotDir + "/" + name + "-1280.png").c_str());
+    SDL_FreeSurface(small);
+    SDL_FreeSurface(full);
   }
   std::vector<std::vector<std::string>> Store(const std::string& sql) {
     return QueryStore(dir / "service" / "marblemoor.db", sql);
@@ -150,10 +165,11 @@ class MapEndToEnd : public ::testing::Test {
 
 TEST_F(MapEndToEnd, AStagePlayedFromTheMapShowsItsStarsAndOpensTheNextStages) {
   SignInToWorldSelect();
-  Shot("world-select.png");
+  SettleWorldSelect(1);
+  Shot("world-select");
   MasterStageOne();
   EnterWorld(1);
-  Shot("stage-map.png");
+  Shot("stage-map-world1");
   EXPECT_EQ(GoldStars(*MapButton("1")), 3);
   ASSERT_NE(MapButton("3"), nullptr);
   EXPECT_TRUE(MapButton("3")->button->interactable);
@@ -166,7 +182,7 @@ TEST_F(MapEndToEnd, AStagePlayedFromTheMapShowsItsStarsAndOpensTheNextStages) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->GetComponent<platform::Text>()->text, "Wow - Perfect Play!");
   game->Run(2.5);
-  Shot("completion-after-play.png");
+  Shot("completion-3-stars");
   EXPECT_TRUE(game->engine().FindByName("thirdStar")->activeSelf());
   ASSERT_TRUE(game->Press("next"));
   ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("GameComplete"); }))
@@ -176,7 +192,7 @@ TEST_F(MapEndToEnd, AStagePlayedFromTheMapShowsItsStarsAndOpensTheNextStages) {
   EXPECT_TRUE(MapButton("5")->button->interactable);
   EXPECT_FALSE(MapButton("6")->button->interactable);
   EXPECT_FALSE(MapButton("3")->goHighlight->activeSelf());
-  Shot("stage-map-after-play.png");
+  Shot("stage-map-world1-after-play");
   ASSERT_TRUE(game->RunUntil([&] {
     auto rows = Store("SELECT stars, mastered FROM level_progress WHERE level_id = 1003");
     return !rows.empty() && rows[0][0] == "3";
@@ -220,3 +236,77 @@ TEST_F(MapEndToEnd, AStageFinishedWhileTheServiceCannotBeReachedGetsThereOnTheNe
 }
 
 }  // namespace
+
+namespace {
+
+nlohmann::json TwelveStages() {
+  // 1 opens 2 and 3; the two roads meet again at 6, then a fork at 8 and a
+  // long road to 12.
+  const std::vector<std::pair<int, std::vector<std::string>>> graph{
+      {1, {"2", "3"}}, {2, {"4"}}, {3, {"5"}}, {4, {"6"}}, {5, {"6"}}, {6, {"7"}},
+      {7, {"8"}},      {8, {"9", "10"}}, {9, {"11"}}, {10, {"11"}}, {11, {"12"}}, {12, {}}};
+  const char* games[] = {"TrueOrFalse", "Match", "Build", "Pair", "Collect", "Sorting", "Identify", "Fill"};
+  nlohmann::json stages = nlohmann::json::array();
+  for (auto& [id, unlocks] : graph)
+    stages.push_back({{"stageId", id}, {"worldId", 3}, {"levelId", 3000 + id}, {"gameType", games[id % 8]},
+                      {"unlocks", unlocks}, {"isLocked", id > 7}, {"starsEarned", id < 5 ? 3 - id % 3 : id < 7 ? 1 : 0},
+                      {"isMastered", id < 7}});
+  return stages;
+}
+
+}  // namespace
+
+TEST_F(MapEndToEnd, TheCompletionScreenForEachResultAndATwelveStageMap) {
+  SignInToWorldSelect();
+  SettleWorldSelect(1);
+  auto* routes = Lumora::UI::UIRouteController::getInstance();
+  ASSERT_NE(routes, nullptr);
+  // A twelve-stage world held from an earlier visit is drawn without a request.
+  Marblemoor::WorldBuilder::curWorld = 3;
+  Marblemoor::WorldBuilder::theme = "forest";
+  Marblemoor::WorldBuilder::monster = "caga";
+  Marblemoor::WorldBuilder::stagesJSON = TwelveStages();
+  Marblemoor::WorldBuilder::mostRecentStage = "7";
+  routes->InvokeRoute("GoTo_StageSelect");
+  ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("WorldSelect"); }));
+  game->Run(1);
+  EXPECT_EQ(Map()->dictionaryStageButtons.size(), 12u);
+  EXPECT_EQ(MapButton("6")->parents, (std::vector<std::string>{"4", "5"}));
+  EXPECT_EQ(GoldStars(*MapButton("1")), 2);
+  EXPECT_FALSE(MapButton("8")->button->interactable);
+  EXPECT_NE(game->engine().FindByName("roadX: 8 to 9"), nullptr);
+  EXPECT_NE(game->engine().FindByName("roadY: 8 to 10"), nullptr);
+  // The stage played last is on the screen.
+  const platform::Rect seven = MapButton("7")->rect->CanvasRect();
+  EXPECT_GT(seven.x, 0.f);
+  EXPECT_LT(seven.x + seven.w, platform::kCanvasWidth);
+  EXPECT_GT(seven.y, 0.f);
+  EXPECT_LT(seven.y + seven.h, platform::kCanvasHeight - 140);
+  Shot("stage-map-12");
+
+  struct Case {
+    int stars;
+    const char* info;
+    int shown;
+  };
+  for (const Case& c : {Case{1, "So close. Try Again!", 1}, Case{0, "Uh Oh! Try Again!", 0}}) {
+    SCOPED_TRACE(c.stars);
+    Marblemoor::Stage stage;
+    stage.ID = "7";
+    stage.worldID = 3;
+    GameUtils::stage = stage;
+    Marblemoor::CompletedGame::stars = c.stars;
+    routes->InvokeRoute("GoTo_GameComplete");
+    ASSERT_TRUE(game->RunUntil([&] { return game->Loaded("GameComplete") && !game->Loaded("StageSelect"); }));
+    game->Run(2.5);
+    EXPECT_EQ(game->engine().FindByName("info")->GetComponent<platform::Text>()->text, c.info);
+    int shown = 0;
+    for (const char* star : {"firstStar", "secondStar", "thirdStar"})
+      if (game->engine().FindByName(star)) ++shown;
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(game->engine().FindByName("rewardPopup") != nullptr, c.stars > 0) << "no chest without stars";
+    Shot("completion-" + std::to_string(c.stars) + "-stars");
+    routes->InvokeRoute("GoTo_StageSelect");
+    ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("GameComplete"); }));
+  }
+}

@@ -19,7 +19,7 @@ class StageButton : public platform::ComponentOf<StageButton> {
   void OnCloned(const platform::CloneMap& map) override;
   platform::Ref<platform::Image> firstStar, secondStar, thirdStar;
   platform::Color goldStarColor = platform::Color::Rgb(255, 200, 40);
-  platform::Color greyStarColor{0.55f, 0.55f, 0.6f, 1};
+  platform::Color greyStarColor{0.92f, 0.92f, 0.97f, 0.4f};  // a pale star still to win
   platform::Ref<platform::RectTransform> rect;
   platform::Ref<platform::Text> stageText;
   platform::Ref<platform::Button> button;

@@ -201,12 +201,14 @@ void WorldBuilder::ScaleWorldToScreen() {
     if (it == dictionaryStageButtons.end()) it = dictionaryStageButtons.find("1");
     Vec2 b{0, 0};
     if (it != dictionaryStageButtons.end() && it->second && it->second->rect) b = it->second->rect->anchoredPosition;
-    // The stage played last stands widthOffset from the left; rows that fit
-    // on the screen are centred below the top bar.
+    // The stage played last stands widthOffset from the left edge and
+    // heightOffset from the bottom (the canvas is the reference size, so no
+    // conversion); a map that fits below the top bar is centred instead.
     rect->anchoredPosition.x = widthOffset - b.x;
     const float mapHeight = rect->sizeDelta.y;
-    const float room = kCanvasHeight - 150;
-    rect->anchoredPosition.y = mapHeight < room ? -150 - (room - mapHeight) / 2 : -(kCanvasHeight - heightOffset) - b.y;
+    const float room = kCanvasHeight - kTopBarHeight;
+    rect->anchoredPosition.y =
+        mapHeight <= room ? -kTopBarHeight - (room - mapHeight) / 2 : -(kCanvasHeight - heightOffset) - b.y;
     ClampMap();
   }
   if (auto* ui = Lumora::UI::UIController::getInstance()) ui->HideLoadingScreen();
@@ -217,9 +219,13 @@ void WorldBuilder::ClampMap() {
   const float w = rect->sizeDelta.x, h = rect->sizeDelta.y;
   float& x = rect->anchoredPosition.x;
   float& y = rect->anchoredPosition.y;
-  const float minX = std::min(0.f, kCanvasWidth - w - 40), maxX = w < kCanvasWidth ? (kCanvasWidth - w) / 2 : 40.f;
-  x = std::clamp(x, std::min(minX, maxX), std::max(minX, maxX));
-  if (h > kCanvasHeight - 150) y = std::clamp(y, -(h - kCanvasHeight) - 40, -150.f);
+  // Sideways: no further than a margin past either end; a narrow map is centred.
+  if (w + 2 * kMargin <= kCanvasWidth) x = (kCanvasWidth - w) / 2;
+  else x = std::clamp(x, kCanvasWidth - w - kMargin, kMargin);
+  // Up and down (y is the map's top below the screen's top, negative down).
+  const float room = kCanvasHeight - kTopBarHeight;
+  if (h <= room) y = -kTopBarHeight - (room - h) / 2;
+  else y = std::clamp(y, -kTopBarHeight, h - kCanvasHeight + kMargin);
 }
 
 }  // namespace Marblemoor::StageMap

@@ -21,6 +21,8 @@ namespace Marblemoor::StageMap {
 class WorldBuilder : public platform::ComponentOf<WorldBuilder>, public Marblemoor::WorldBuilder {
  public:
   static inline platform::Ref<WorldBuilder> instance;
+  static constexpr float kTopBarHeight = 150;  // the strip the top bar covers
+  static constexpr float kMargin = 40;         // room left past the map's ends
 
   platform::Ref<platform::Object> stageButtonTemplate, roadTemplate;
   StageDictionary dictionaryOfStages;
