@@ -70,27 +70,27 @@ void BuildCompletion(Scene& scene) {
   cardPanel->outline = Palette::Orange;
   cardPanel->raycastTarget = false;
 
-  game->info = MakeRef(AddText(MakeBox(card, "info", {0.5f, 1}, {0, -90}, {1300, 130}), "", 100, Palette::Berry));
+  game->info = MakeRef(AddText(MakeBox(card, "info", {0.5f, 1}, {0, -80}, {1300, 120}), "", 96, Palette::Berry));
 
   // Three star places; the earned ones light up one by one.
   Ref<Object>* stars[] = {&game->firstStar, &game->secondStar, &game->thirdStar};
   const char* names[] = {"firstStar", "secondStar", "thirdStar"};
   for (int i = 0; i < 3; ++i) {
-    const float x = -260.f + 260.f * i, y = i == 1 ? 190.f : 150.f;
-    Image* slot = AddPicture(card, std::string(names[i]) + "Slot", "Interface/star", {0.5f, 0.5f}, {x, y}, {230, 230});
+    const float x = -250.f + 250.f * i, y = i == 1 ? 120.f : 95.f;
+    Image* slot = AddPicture(card, std::string(names[i]) + "Slot", "Interface/star", {0.5f, 0.5f}, {x, y}, {200, 200});
     slot->color = Color{0.55f, 0.55f, 0.6f, 0.45f};
-    Image* gold = AddPicture(card, names[i], "Interface/star", {0.5f, 0.5f}, {x, y}, {250, 250});
+    Image* gold = AddPicture(card, names[i], "Interface/star", {0.5f, 0.5f}, {x, y}, {220, 220});
     gold->object().SetActive(false);
     *stars[i] = gold->object().SelfRef();
   }
 
-  Image* monster = AddPicture(card, "worldMonster", "ThemeArt/Monsters/ack/neutral", {0.5f, 0.5f}, {-480, -170}, {380, 380});
+  Image* monster = AddPicture(card, "worldMonster", "ThemeArt/Monsters/ack/neutral", {0.5f, 0.5f}, {-520, -170}, {380, 380});
   game->worldMonster = MakeRef(monster);
 
-  Object* chest = AddChest(card, {420, -150});
+  Object* chest = AddChest(card, {520, -190});
   chest->SetActive(false);
   game->chestAnimation = chest->SelfRef();
-  Object* popup = MakeBox(card, "rewardPopup", {0.5f, 0.5f}, {420, 40}, {620, 120});
+  Object* popup = MakeBox(card, "rewardPopup", {0.5f, 0.5f}, {0, -80}, {700, 110});
   auto* bubble = AddPanel(popup, Palette::White, 60);
   bubble->outlineWidth = 8;
   bubble->outline = Palette::Amber;

@@ -84,6 +84,7 @@ void WorldButton::OnCloned(const CloneMap& map) {
   image = map.Remap(image);
   card = map.Remap(card);
   worldText = map.Remap(worldText);
+  numberBadge = map.Remap(numberBadge);
   total = map.Remap(total);
   starRow = map.Remap(starRow);
   lockIcon = map.Remap(lockIcon);

@@ -16,6 +16,7 @@ class WorldButton : public platform::ComponentOf<WorldButton> {
   platform::Ref<platform::Image> image;
   platform::Ref<platform::Panel> card;
   platform::Ref<platform::Text> worldText;
+  platform::Ref<platform::Object> numberBadge;  // the plate the number stands on
   platform::Ref<platform::Text> total;
   platform::Ref<platform::Object> starRow;
   int32_t worldID = 0;

@@ -187,6 +187,7 @@ void WorldSelect::LockButton(WorldButton& b, bool hide) {
   if (b.card) b.card->color = hide ? Color::Rgb(120, 120, 132) : Color::Rgb(200, 200, 210);
   if (b.lockIcon) b.lockIcon->SetActive(true);
   if (b.worldText) b.worldText->object().SetActive(false);
+  if (b.numberBadge) b.numberBadge->SetActive(false);
 }
 
 void WorldSelect::UnlockButton(WorldButton& b) {
@@ -204,6 +205,7 @@ void WorldSelect::UnlockButton(WorldButton& b) {
   if (b.card) b.card->color = Color::Rgb(255, 250, 238);
   if (b.lockIcon) b.lockIcon->SetActive(false);
   if (b.worldText) b.worldText->object().SetActive(true);
+  if (b.numberBadge) b.numberBadge->SetActive(true);
 }
 
 Routine WorldSelect::UnlockWorld(Ref<WorldButton> button) {

@@ -54,6 +54,7 @@ Object* WorldButtonTemplate(Engine& e) {
   badgePanel->outline = Palette::White;
   badgePanel->raycastTarget = false;
   b->worldText = MakeRef(AddText(MakeFill(badge, "worldText"), "", 64, Palette::White));
+  b->numberBadge = badge->SelfRef();
 
   Object* stars = MakeBox(t, "starRow", {0.5f, 0}, {0, 62}, {300, 84});
   auto* pill = AddPanel(stars, Palette::Ink.WithAlpha(0.78f), 42);
