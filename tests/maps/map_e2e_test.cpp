@@ -121,15 +121,18 @@ class MapEndToEnd : public ::testing::Test {
       return d && d->activeInHierarchy();
     }));
     ASSERT_TRUE(game->Press("demoClose"));
+    // The game goes with its scene when the stage ends: read it through a weak handle.
+    const platform::Ref<GameTrueOrFalse> game_ = platform::MakeRef(tf);
+    auto awaiting = [&] { return game_ && game_->awaitingAnswer(); };
     int answered = 0;
     while (!game->Loaded("GameComplete")) {
-      ASSERT_TRUE(game->RunUntil([&] { return tf->awaitingAnswer() || game->Loaded("GameComplete"); }));
-      if (!tf->awaitingAnswer()) break;
+      ASSERT_TRUE(game->RunUntil([&] { return awaiting() || game->Loaded("GameComplete"); }));
+      if (!awaiting()) break;
       if (answered == 1 && midway) midway();
-      const bool truth = tf->stageQuestions[tf->questionNumber].isRight;
+      const bool truth = game_->stageQuestions[game_->questionNumber].isRight;
       ASSERT_TRUE(game->Press(truth ? "trueButton" : "falseButton"));
       ++answered;
-      ASSERT_TRUE(game->RunUntil([&] { return !tf->awaitingAnswer(); }));
+      ASSERT_TRUE(game->RunUntil([&] { return !awaiting(); }));
     }
     ASSERT_TRUE(game->RunUntil([&] {
       platform::Object* next = game->engine().FindByName("next");

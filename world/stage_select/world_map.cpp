@@ -36,7 +36,9 @@ void WorldBuilder::Start() {
   worldIsInitiated = false;
   Reverify();
   if (AssetManager* assets = AssetManager::GetInstance())
-    if (!assets->GetWorldAnims(curWorld) && assets->loadsInFlight() == 0) assets->LoadWorldAnimations(curWorld);
+    // World select starts this load; a map reached another way starts it here.
+    if (!assets->GetWorldAnims(curWorld) && AssetManager::worldCurrenltyLoading != curWorld)
+      assets->LoadWorldAnimations(curWorld);
 }
 
 void WorldBuilder::Update() {
