@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "accounts/accounts_base_scene.h"
+#include "accounts/home/home_screens.h"
 #include "audio/audio_base_scene.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -111,6 +112,7 @@ bool Game::Boot() {
   Engine& e = *engine_;
   e.RegisterScene("UI", [base](Scene& s) { Lumora::UI::BuildBaseScene(s, base); });
   e.RegisterScene("Landing", [](Scene& s) { Lumora::UI::BuildLandingScreen(s); });
+  Marblemoor::RegisterHomeScreens(e);
   RegisterStageGameScenes(e);
   RegisterCompletionScenes(e);
   RegisterStageSelectScene(e);

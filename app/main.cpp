@@ -33,7 +33,10 @@ void Usage() {
                "                  --demo; --demo-player NAME, --demo-sheet FILE) and open world select\n"
                "  --renderer accelerated  draw through the GPU (default: software)\n"
                "  --inspect-sign-in FILE  print the form, user name and loadOnStart of a\n"
-               "                  remembered sign-in file (never its password)\n";
+               "                  remembered sign-in file (never its password)\n"
+               "  --stage W:S     developer: sign in a demo player of the reference service and play\n"
+               "                  stage S of world W (--demo-player NAME and --demo-sheet FILE choose\n"
+               "                  who; --skip-demo closes the demonstration at once)\n";
 }
 
 }  // namespace
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
   bool accelerated = false;
   std::optional<Marblemoor::StageLaunch> stage;
   std::string demoPlayer, demoSheet;
+  bool skipDemo = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&](const char* flag) -> std::string {
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
       } else if (a == "--player") {
         stage = Marblemoor::StageLaunch{};
       } else if (a == "--demo-player") demoPlayer = next("--demo-player");
+      else if (a == "--skip-demo") skipDemo = true;
       else if (a == "--demo-sheet") demoSheet = next("--demo-sheet");
       else if (a == "--inspect-sign-in") {
         const std::string file = next("--inspect-sign-in");
@@ -108,6 +113,7 @@ int main(int argc, char** argv) {
     if (stage) {
       stage->player = demoPlayer;
       stage->sheet = demoSheet;
+      stage->skipDemo = skipDemo;
       Marblemoor::LaunchStage(game.engine(), *stage);
     }
     if (settings.headless) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "game/game_utils.h"
+#include "game/stage_game.h"
 #include "platform/log.h"
 #include "service/api_utils.h"
 #include "service/content_apis.h"
@@ -64,6 +65,13 @@ class StageLauncher : public ComponentOf<StageLauncher> {
   StageLaunch launch;
 
  protected:
+  void Update() override {
+    if (!launch.skipDemo || demoSkipped_) return;
+    auto* stageGame = engine().FindFirstOfType<StageGame>();
+    if (!stageGame || !stageGame->demo || !stageGame->demo->activeSelf()) return;
+    stageGame->EndDemo();
+    demoSkipped_ = true;
+  }
   void Start() override {
     std::filesystem::path sheetPath = launch.sheet.empty() ? DefaultDemoSheet() : launch.sheet;
     std::ifstream in(sheetPath);
@@ -85,6 +93,7 @@ class StageLauncher : public ComponentOf<StageLauncher> {
   }
 
  private:
+  bool demoSkipped_ = false;
   void SignedIn(int code, const nlohmann::json& answer) {
     if (code != 200 || !answer.contains("token") || !answer["token"].is_string())
       return Fail(launch, "the demo player could not sign in (status " + std::to_string(code) + ")");

@@ -16,6 +16,7 @@ struct StageLaunch {
   int32_t stage = 0;
   std::string player;                // a user name on the sheet; empty: the first child
   std::filesystem::path sheet;       // empty: the service's default data folder
+  bool skipDemo = false;             // close the demonstration as soon as it shows
 };
 
 // "3:12" -> world 3, stage 12; none for anything else.

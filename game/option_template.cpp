@@ -66,7 +66,9 @@ Object* BuildOptionTemplate(Object* parent, const std::string& name, const Optio
   Object* body = e.CreateObject("object", root);
   Object* skinObj = e.CreateObject("skin", body);
   auto* skin = skinObj->AddComponent<SpriteRenderer>();
-  skin->sprite = look.skin.empty() ? nullptr : LoadSpriteResource(look.skin);
+  // Drawn from SVG at about its size on a 1920 x 1080 screen.
+  const int side = static_cast<int>(std::max(look.size.x, look.size.y) * 112);
+  skin->sprite = look.skin.empty() ? nullptr : LoadSpriteResource(look.skin, side);
   skin->size = look.size;
   option->skin = MakeRef(skin);
 
@@ -97,7 +99,7 @@ Object* BuildOptionTemplate(Object* parent, const std::string& name, const Optio
   iconObj->SetLocalPosition({0, 0, -0.1f});
   iconObj->SetActive(false);
   auto* icon = iconObj->AddComponent<SpriteRenderer>();
-  icon->sprite = LoadSpriteResource("Interface/speaker");
+  icon->sprite = LoadSpriteResource("Interface/speaker", side / 2);
   icon->size = {look.size.x * 0.5f, look.size.y * 0.5f};
   option->audioIcon = iconObj->SelfRef();
 
@@ -130,10 +132,18 @@ Object* BuildOptionTemplate(Object* parent, const std::string& name, const Optio
   return root;
 }
 
-void CenterWordWithoutPicture(Option& option, const OptionLook& look) {
+void ArrangeFace(Option& option, const OptionLook& look) {
   SpriteRenderer* picture = option.image.get();
   TextMesh* text = option.textMesh.get();
-  if (!text || !text->object().activeSelf() || (picture && picture->object().activeSelf())) return;
+  const bool showsPicture = picture && picture->object().activeSelf();
+  const bool showsWord = text && text->object().activeSelf();
+  if (!showsPicture && !showsWord) {
+    EffectsOnClick* click = option.onClick.get();
+    if (click && click->audioClip)
+      if (Object* icon = option.audioIcon.get()) icon->SetActive(true);
+    return;
+  }
+  if (!showsWord || showsPicture) return;
   Vec3 p = text->object().localPosition();
   text->object().SetLocalPosition({p.x, 0, p.z});
   // As large as fits: up to 1.6 times, never wider than most of the body.

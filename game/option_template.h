@@ -31,8 +31,10 @@ std::shared_ptr<const platform::AnimatorController> OptionAnimatorController();
 // An inactive template object under parent; copies are made active.
 platform::Object* BuildOptionTemplate(platform::Object* parent, const std::string& name, const OptionLook& look);
 
-// After SetItemProperties: a word shown without a picture moves to the
-// middle of the option and grows, so it reads as the option's face.
-void CenterWordWithoutPicture(Option& option, const OptionLook& look);
+// After SetItemProperties, so that an option never looks empty: a word
+// shown without a picture moves to the middle and grows; an option that
+// shows neither (an item with only a sound, such as a phoneme) shows the
+// loudspeaker, which a child taps to hear it again.
+void ArrangeFace(Option& option, const OptionLook& look);
 
 }  // namespace Marblemoor

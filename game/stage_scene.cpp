@@ -19,18 +19,19 @@ std::string StageTheme() {
 }
 
 namespace {
-Image* AddImage(Object* o, const std::string& resource, Color tint = {1, 1, 1, 1}) {
+// Pictures are drawn from SVG at about the size they take on a 1920 x 1080
+// screen: larger would only cost memory.
+Image* AddImage(Object* o, const std::string& resource, int side) {
   auto* img = o->AddComponent<Image>();
-  img->sprite = LoadSpriteResource(resource);
-  img->color = tint;
+  img->sprite = LoadSpriteResource(resource, side);
   return img;
 }
 
 void BuildMeter(Object* canvas, StageSceneParts& parts) {
   Object* hud = MakeBox(canvas, "StageHud", {0, 1}, {0, 0}, {0, 0});
   auto* meter = hud->AddComponent<MeterUpdate>();
-  meter->heartFull = LoadSpriteResource("Interface/heart", 256);
-  meter->heartOutline = LoadSpriteResource("Interface/heartOutline", 256);
+  meter->heartFull = LoadSpriteResource("Interface/heart", 96);
+  meter->heartOutline = LoadSpriteResource("Interface/heartOutline", 96);
   for (int i = 0; i < kHeartIcons; ++i) {
     Object* heart = MakeBox(canvas, "heart" + std::to_string(i), {0, 1}, {250.f + 100.f * i, -80}, {92, 92});
     auto* img = heart->AddComponent<Image>();
@@ -52,7 +53,7 @@ void BuildMeter(Object* canvas, StageSceneParts& parts) {
   fill->raycastTarget = false;
   meter->foreground = MakeRef(fill);
   Object* star = MakeBox(canvas, "meterStar", {1, 1}, {-90, -80}, {96, 96});
-  AddImage(star, "Interface/star")->raycastTarget = false;
+  AddImage(star, "Interface/star", 96)->raycastTarget = false;
   parts.meter = meter;
 }
 
@@ -63,8 +64,8 @@ void BuildDemo(Object* canvas, StageSceneParts& parts) {
   auto* cardPanel = AddPanel(card, Palette::Cream, 48);
   cardPanel->outlineWidth = 8;
   cardPanel->outline = Color::Rgb(120, 100, 140);
-  Object* close = MakeBox(card, "demoClose", {0.5f, 0}, {0, 20}, {220, 220});
-  AddImage(close, "Interface/playButton");
+  Object* close = MakeBox(card, "demoClose", {0.5f, 0}, {0, 150}, {220, 220});
+  AddImage(close, "Interface/playButton", 224);
   parts.demoClose = close->AddComponent<Button>();
   parts.demo = demo;
   parts.demoCard = card;
@@ -82,7 +83,7 @@ StageSceneParts BuildStageScene(Scene& scene, const std::string& theme) {
   Object* bg = e.CreateObjectIn(scene, "background");
   bg->SetPosition({0, 0, 50});
   parts.background = bg->AddComponent<SpriteRenderer>();
-  parts.background->sprite = LoadSpriteResource("ThemeArt/Backgrounds/" + theme, 1920);
+  parts.background->sprite = LoadSpriteResource("ThemeArt/Backgrounds/" + theme, 1280);
   parts.background->size = {1920.f / 108, 1080.f / 108};
   parts.background->preserveAspect = false;
 

@@ -179,6 +179,7 @@ void InputField::TypeText(const std::string& t) {
   std::string next = text;
   for (char ch : t) {
     if (ch == '\n' && !multiLine) continue;
+    if (digitsOnly && (ch < '0' || ch > '9')) continue;
     next.push_back(ch);
   }
   SetText(next);

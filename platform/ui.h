@@ -112,6 +112,7 @@ class InputField : public ComponentOf<InputField> {
   std::string text;
   size_t characterLimit = 0;  // 0: none
   bool multiLine = false;
+  bool digitsOnly = false;  // typing takes 0-9 only (numeric answers, codes)
   bool focused() const { return focused_; }
   void SetText(std::string t);
   void AddValueChanged(std::function<void(const std::string&)> fn) { changed_.push_back(std::move(fn)); }

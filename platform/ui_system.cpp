@@ -79,6 +79,14 @@ void UISystem::RemovePointerListener(int id) {
   std::erase_if(pointerListeners_, [id](const auto& l) { return l.first == id; });
 }
 
+void UISystem::Focus(InputField* field) {
+  if (focused_ && focused_.get() != field) focused_->Focus(false);
+  focused_.reset();
+  if (!field) return;
+  field->Focus(true);
+  focused_ = MakeRef(field);
+}
+
 void UISystem::Input() {
   pressedThisFrame_ = false;
   keysThisFrame_.clear();

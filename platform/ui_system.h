@@ -34,6 +34,8 @@ class UISystem : public System {
   bool pointerPressedThisFrame() const { return pressedThisFrame_; }
   bool KeyPressedThisFrame(const std::string& key) const;
   Vec2 pointerPosition() const { return pointer_; }
+  // Gives the field the keyboard, as a press on it would; null takes it away.
+  void Focus(InputField* field);
 
   void SetWorldLayer(WorldLayer* w) { world_ = w; }
   // Told about every pointer event just before the UI handles it (a drag

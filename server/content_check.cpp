@@ -170,6 +170,11 @@ void CheckStructure(State& s) {
   if (auto it = s.game.find("items"); it != s.game.end() && it->is_array()) {
     for (const json& item : *it) Remember(s, item);
   }
+  for (const auto& [id, item] : s.items) {
+    const std::string kind = Text(*item, "itemType");
+    if (kind == "Word") s.wordByText.emplace(Lower(Text(*item, "text")), item);
+    if (kind == "HighFrequency") s.trickyByText.emplace(Lower(Text(*item, "text")), item);
+  }
 }
 
 void CheckMedia(State& s) {

@@ -10,19 +10,13 @@ namespace server::contentcheck {
 namespace {
 
 const json* WordSpelled(const State& s, const std::string& text) {
-  const json* w = s.Item("w." + Lower(text));
-  if (w && Text(*w, "itemType") == "Word" && Lower(Text(*w, "text")) == Lower(text)) return w;
-  for (const auto& [id, item] : s.items) {
-    if (Text(*item, "itemType") == "Word" && Lower(Text(*item, "text")) == Lower(text)) return item;
-  }
-  return nullptr;
+  auto it = s.wordByText.find(Lower(text));
+  return it == s.wordByText.end() ? nullptr : it->second;
 }
 
 const json* TrickySpelled(const State& s, const std::string& text) {
-  for (const auto& [id, item] : s.items) {
-    if (Text(*item, "itemType") == "HighFrequency" && Lower(Text(*item, "text")) == Lower(text)) return item;
-  }
-  return nullptr;
+  auto it = s.trickyByText.find(Lower(text));
+  return it == s.trickyByText.end() ? nullptr : it->second;
 }
 
 // The texts of the items an ordering names, or nothing with a fault.

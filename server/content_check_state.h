@@ -29,6 +29,8 @@ struct State {
   std::map<std::string, const json*> items;  // first record of every id
   std::vector<StageRef> stages;
   std::map<std::string, int64_t> taughtIn;  // grapheme / tricky item id -> world
+  // Lower-case text -> the first Word / HighFrequency record that writes it.
+  std::map<std::string, const json*> wordByText, trickyByText;
   bool haveCurriculum = false;
 
   void Fault(const std::string& text) { report->faults.push_back(text); }

@@ -6,8 +6,10 @@
 namespace server {
 
 void RegisterHealthRoutes(Router& router, Storage& storage) {
-  router.Get("/health", [](const Request&, Response& res) {
-    ReplyJson(res, 200, {{"version", kServiceVersion}});
+  // The most asked route (reachability checks): its answer is made once.
+  router.Get("/health", [body = nlohmann::json{{"version", kServiceVersion}}.dump()](const Request&, Response& res) {
+    res.status = 200;
+    res.SetContent(body, "application/json");
   }, Router::Work::kQuick);
   router.Get("/mm/version", [&storage](const Request&, Response& res) {
     ReplyJson(res, 200,

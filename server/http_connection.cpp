@@ -81,7 +81,7 @@ bool ClientWentAway(const boost::system::error_code& ec) {
 }  // namespace
 
 Connection::Connection(HttpServer::Loop& loop, tcp::socket socket)
-    : loop_(loop), shared_(loop.shared), socket_(std::move(socket)), watchdog_(loop.io) {
+    : loop_(loop), shared_(loop.shared), socket_(std::move(socket)) {
   boost::system::error_code ec;
   socket_.set_option(tcp::no_delay(true), ec);
   socket_.native_non_blocking(true, ec);
@@ -96,32 +96,9 @@ void Connection::Close() {
   closed_ = true;
   boost::system::error_code ec;
   socket_.close(ec);
-  watchdog_.cancel();
-}
-
-void Connection::SetDeadline(std::chrono::milliseconds fromNow) {
-  const auto next = Clock::now() + fromNow;
-  const bool earlier = next < deadline_;
-  deadline_ = next;
-  if (earlier) watchdog_.cancel();  // the watchdog wakes and waits for the nearer time
-}
-
-void Connection::ClearDeadline() { deadline_ = Clock::time_point::max(); }
-
-void Connection::ArmWatchdog() {
-  watchdog_.expires_at(deadline_);
-  watchdog_.async_wait([self = shared_from_this()](const boost::system::error_code&) {
-    if (self->closed_) return;
-    if (Clock::now() >= self->deadline_) {
-      self->Close();
-      return;
-    }
-    self->ArmWatchdog();
-  });
 }
 
 asio::awaitable<void> Connection::Serve(std::shared_ptr<Connection> self) {
-  self->ArmWatchdog();
   try {
     co_await self->ServeRequests();
   } catch (const std::exception& e) {

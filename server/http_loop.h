@@ -45,6 +45,8 @@ struct HttpServer::Loop {
   boost::asio::steady_timer tick;
 
   void BeginStop();  // on the loop's thread
+  // Closes the connections whose deadline has passed (every tick).
+  void Sweep();
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -59,6 +61,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // stop closes at once.
   bool waiting() const { return waiting_; }
   void Close();
+  // Called by the loop's sweep: closes the connection when its deadline passed.
+  void CloseIfLate(Clock::time_point now) {
+    if (now >= deadline_) Close();
+  }
 
  private:
   boost::asio::awaitable<void> ServeRequests();
@@ -71,15 +77,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   boost::asio::awaitable<void> LingeringClose();
   void Log(const Request& req, std::string_view route, int status, Clock::time_point started);
 
-  // The connection is closed when the deadline passes; each step sets its own.
-  void SetDeadline(std::chrono::milliseconds fromNow);
-  void ClearDeadline();
-  void ArmWatchdog();
+  // The loop's sweep closes the connection once the deadline has passed;
+  // each step sets its own. Setting one is an assignment, no timer call.
+  void SetDeadline(std::chrono::milliseconds fromNow) { deadline_ = Clock::now() + fromNow; }
+  void ClearDeadline() { deadline_ = Clock::time_point::max(); }
 
   HttpServer::Loop& loop_;
   HttpServer::Shared& shared_;
   boost::asio::ip::tcp::socket socket_;
-  boost::asio::steady_timer watchdog_;
   Clock::time_point deadline_ = Clock::time_point::max();
   Clock::time_point started_;  // first byte of the request being read
   boost::beast::flat_buffer buffer_;

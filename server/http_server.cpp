@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
-constexpr auto kTickEvery = 100ms;
+constexpr auto kTickEvery = 100ms;  // log flush and deadline sweep
 constexpr auto kAcceptPause = 50ms;  // after a failed accept (out of descriptors)
 constexpr auto kWorkerGrace = 500ms;  // for handlers still running when the drain time is up
 
@@ -44,6 +44,7 @@ void Tick(HttpServer::Loop& loop) {
   loop.tick.expires_after(kTickEvery);
   loop.tick.async_wait([&loop](const boost::system::error_code& ec) {
     if (ec) return;
+    loop.Sweep();
     if (loop.shared.hooks.tick) loop.shared.hooks.tick();
     Tick(loop);
   });
@@ -72,6 +73,13 @@ void HttpServer::Loop::BeginStop() {
     if (connection->waiting()) waiting.push_back(connection);
   }
   for (Connection* connection : waiting) connection->Close();
+}
+
+void HttpServer::Loop::Sweep() {
+  // Closing a socket only queues its waiting operation's completion, so
+  // the set does not change while it is walked.
+  const auto now = std::chrono::steady_clock::now();
+  for (Connection* connection : connections) connection->CloseIfLate(now);
 }
 
 HttpServer::HttpServer(Settings settings, const Router& router, WorkerPool& pool, Hooks hooks)

@@ -97,8 +97,11 @@ std::string UsageText() {
          "  --send-timeout-ms N     how long an answer may go without the client taking a byte (default 30000)\n"
          "  --drain-timeout-ms N    on SIGTERM, time for answers in flight to finish (default 5000)\n"
          "  --token-lifetime S      seconds a sign-in token is good for (default 604800, a week)\n"
+         "  --database URL          keep everything in PostgreSQL (postgresql://...) instead of the SQLite file\n"
          "  --demo                  create the demo accounts once and print how to sign in as each\n"
          "  --help                  show this text\n"
+         "or: marblemoor-service migrate --from sqlite:FILE --to postgresql://...\n"
+         "  moves a database from SQLite into an empty PostgreSQL database and says what it moved\n"
          "or: marblemoor-service --check-content DIR [--words FILE]\n"
          "  checks a content folder, prints its faults and a summary; exits 1 on any fault\n";
 }
@@ -130,7 +133,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
     const auto& numbers = NumberOptions();
     auto number = std::find_if(numbers.begin(), numbers.end(), [&](const NumberOption& o) { return name == o.name; });
-    const bool known = number != numbers.end() || name == "--host" || name == "--data-dir" || name == "--content";
+    const bool known = number != numbers.end() || name == "--host" || name == "--data-dir" || name == "--content" ||
+                       name == "--database";
     if (!known) return fail("unknown option '" + name + "'");
     if (!value) {
       if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
@@ -152,6 +156,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (name == "--content") {
       if (value->empty()) return fail("--content needs a folder");
       options.contentDir = *value;
+    } else if (name == "--database") {
+      if (!value->starts_with("postgresql://") && !value->starts_with("postgres://")) {
+        return fail("--database needs a postgresql://... address");
+      }
+      options.database = *value;
     }
   }
   if (options.dataDir.empty()) return fail("no data folder: pass --data-dir or set XDG_DATA_HOME or HOME");

@@ -20,7 +20,8 @@ struct ServiceOptions {
   int queueLimit = 1024;              // requests waiting for a worker before 503
   HttpLimits limits;
   int tokenLifetimeSeconds = 7 * 24 * 3600;  // how long a sign-in token is good for
-  bool demo = false;                  // create and print the demo accounts
+  bool demo = false;
+  std::string database;               // postgresql://...; empty: SQLite in the data folder                  // create and print the demo accounts
 };
 
 // The cores this process may run on (its affinity mask), at least one.

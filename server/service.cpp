@@ -18,6 +18,7 @@
 #include "server/router.h"
 #include "server/sqlite_storage.h"
 #include "server/hash_pool.h"
+#include "server/pg_storage.h"
 #include "server/worker_pool.h"
 
 namespace server {
@@ -73,7 +74,12 @@ std::string Service::Start() {
   }
   if (std::string problem = PrepareDataDir(options_.dataDir); !problem.empty()) return problem;
   std::string error;
-  auto storage = SqliteStorage::Open(options_.dataDir / kDatabaseFile, error);
+  std::unique_ptr<Storage> storage;
+  if (options_.database.empty()) {
+    storage = SqliteStorage::Open(options_.dataDir / kDatabaseFile, error);
+  } else {
+    storage = PgStorage::Open(options_.database, error);
+  }
   if (!storage) return error;
   try {
     if (!storage->GetSetting("created_at")) storage->PutSetting("created_at", NowUtc());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/content_check.h"
+#include "server/migrate.h"
 #include "server/service.h"
 
 namespace server {
@@ -17,6 +18,7 @@ namespace server {
 int ServiceMain(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "--check-content") return CheckContentMain(args);
+  if (!args.empty() && args[0] == "migrate") return MigrateMain(args);
   ParsedOptions parsed = ParseOptions(args);
   if (parsed.help) {
     std::fputs(UsageText().c_str(), stdout);

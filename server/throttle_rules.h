@@ -14,6 +14,6 @@ constexpr ThrottleRule kUserThrottle{5, 2, 600, 24 * 3600};
 // players gains little.
 constexpr ThrottleRule kClassThrottle{30, 2, 600, 15 * 60};
 // One client address asking for classes by unknown codes.
-constexpr ThrottleRule kAddressThrottle{10, 1, 300, 3600};
+constexpr ThrottleRule kAddressThrottle{10, 5, 300, 3600};
 
 }  // namespace server

@@ -3,7 +3,9 @@
 #include "platform/image.h"
 #include "platform/ui.h"
 #include "shell/base_scene.h"
+#include "platform/prefs.h"
 #include "shell/page_visit.h"
+#include "shell/shell_hooks.h"
 #include "shell/ui_route_controller.h"
 #include "shell/widgets.h"
 
@@ -42,11 +44,21 @@ void AddMonster(Object* parent, const std::string& name, const std::string& mons
 }
 }  // namespace
 
+// The landing screen's start: no player name is kept, the welcome line plays.
+class LandingScreen : public ComponentOf<LandingScreen> {
+ protected:
+  void Start() override {
+    engine().prefs().SetString("playerName", "");
+    ShellHooks::Call(ShellHooks::playPhrase, std::string("welcometoMM"));
+  }
+};
+
 void BuildLandingScreen(Scene& scene) {
   Object* canvas = MakeCanvas(scene, "LandingCanvas", 0);
   canvas->SetTag("UIScreen");
   auto* visit = canvas->AddComponent<PageVisit>();
   visit->prefs.displayBar = false;
+  canvas->AddComponent<LandingScreen>();
 
   Object* bg = MakeFill(canvas, "background");
   AddPanel(bg, Palette::Sky)->raycastTarget = false;

@@ -28,6 +28,8 @@ struct ShellHooks {
   static inline std::function<void()> playWorldTheme;
   // Plays a recorded warning line by its key (through the audio controller).
   static inline std::function<void(const std::string& key)> playWarning;
+  // Plays a recorded phrase by its key ("welcometoMM").
+  static inline std::function<void(const std::string& key)> playPhrase;
   // Top bar.
   static inline std::function<bool()> topBarExists;
   static inline std::function<void(const Marblemoor::TopBarPrefs&)> applyTopBarPrefs;
@@ -47,6 +49,7 @@ struct ShellHooks {
     isPlacementStage = nullptr;
     playWorldTheme = nullptr;
     playWarning = nullptr;
+    playPhrase = nullptr;
     topBarExists = nullptr;
     applyTopBarPrefs = nullptr;
     clearTopBarPlayer = nullptr;

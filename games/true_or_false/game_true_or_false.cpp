@@ -81,7 +81,7 @@ void GameTrueOrFalse::CreateSingleItem(const std::shared_ptr<Item>& item, size_t
   option->item = item;
   const OptionContent& c = stage.optionContents;
   option->SetItemProperties(c.hasAudio, c.hasImage, c.hasText, stage.optionCase);
-  CenterWordWithoutPicture(*option, look);
+  ArrangeFace(*option, look);
   copy->SetActive(true);
   activeOptions.push_back(MakeRef(option));
 }

@@ -17,7 +17,7 @@ namespace {
 Button* AnswerButton(Object* parent, const std::string& name, const std::string& picture, float x) {
   Object* o = MakeBox(parent, name, {0.5f, 0}, {x, 250}, {330, 330});
   auto* img = o->AddComponent<Image>();
-  img->sprite = LoadSpriteResource(picture);
+  img->sprite = LoadSpriteResource(picture, 336);
   return o->AddComponent<Button>();
 }
 
@@ -30,7 +30,7 @@ void BuildDemoCard(Object* card) {
                                         std::tuple{"demoFalse", "Interface/falseButton", "no", 250.f}}) {
     Object* icon = MakeBox(card, name, {0.5f, 0.5f}, {x, 70}, {230, 230});
     auto* img = icon->AddComponent<Image>();
-    img->sprite = LoadSpriteResource(picture);
+    img->sprite = LoadSpriteResource(picture, 336);
     img->raycastTarget = false;
     Object* label = MakeBox(card, std::string(name) + "Word", {0.5f, 0.5f}, {x, -90}, {300, 90});
     AddText(label, word, 72, Palette::Ink);

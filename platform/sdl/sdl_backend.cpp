@@ -49,18 +49,19 @@ void QuitSdl() {
 }
 
 namespace {
-bool PaintToPng(const DrawList& list, const std::string& pngPath) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kCanvasWidth),
-                                                        static_cast<int>(kCanvasHeight), 32, SDL_PIXELFORMAT_RGBA32);
+bool PaintToPng(const DrawList& list, const std::string& pngPath, int width = static_cast<int>(kCanvasWidth),
+                int height = static_cast<int>(kCanvasHeight)) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return false;
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
   bool ok = false;
   if (r) {
+    SDL_RenderSetLogicalSize(r, static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight));
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     {
       Painter painter(r);
-      painter.Paint(list, 1.0f);
+      painter.Paint(list, std::min(width / kCanvasWidth, height / kCanvasHeight));
     }
     SDL_RenderPresent(r);
     std::error_code ec;
@@ -76,7 +77,7 @@ bool PaintToPng(const DrawList& list, const std::string& pngPath) {
 }  // namespace
 
 bool OffscreenPresenter::SaveScreenshot(const DrawList& list, const std::string& pngPath) {
-  return PaintToPng(list, pngPath);
+  return PaintToPng(list, pngPath, width, height);
 }
 
 struct Window::Impl {

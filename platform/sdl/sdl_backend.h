@@ -20,9 +20,13 @@ void QuitSdl();
 // Makes laid-out text sizes come from the real fonts (InitSdl does it).
 void InstallTextMeasure();
 
-// Paints offscreen at 1920 x 1080 with the software renderer.
+// Paints offscreen with the software renderer, at 1920 x 1080 unless
+// another output size is set (the canvas is scaled to fit, as a window of
+// that size shows it, text rendered at that size).
 class OffscreenPresenter : public Presenter {
  public:
+  int width = 1920;
+  int height = 1080;
   void Present(const DrawList&) override {}
   bool SaveScreenshot(const DrawList& list, const std::string& pngPath) override;
 };

@@ -143,6 +143,7 @@ void Painter::DrawSprite(const DrawCmd& c) {
   }
   CachedTexture& t = it->second.second;
   t.lastUsed = frame_;
+  t.lastUsedMs = SDL_GetTicks64();
   const Rect& sr = c.sprite->rect;
   SDL_Rect src{static_cast<int>(sr.x + c.uv.x * sr.w), static_cast<int>(sr.y + c.uv.y * sr.h),
                std::max(1, static_cast<int>(c.uv.w * sr.w)), std::max(1, static_cast<int>(c.uv.h * sr.h))};
@@ -209,8 +210,12 @@ void Painter::Paint(const DrawList& list, float pixelScale) {
       case DrawCmd::Kind::Text: DrawText(c, pixelScale); break;
     }
   }
+  // Picture textures go when their picture is gone, or when they have not
+  // been drawn for five seconds (a screen left behind keeps its pictures
+  // cached for the run, but not their textures: both would be in memory).
+  const uint64_t now = SDL_GetTicks64();
   for (auto it = images_.begin(); it != images_.end();) {
-    if (it->second.first.expired()) {
+    if (it->second.first.expired() || now - it->second.second.lastUsedMs > 5000) {
       SDL_DestroyTexture(it->second.second.texture);
       it = images_.erase(it);
     } else {

@@ -39,7 +39,8 @@ class Painter {
   struct CachedTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
-    uint64_t lastUsed = 0;
+    uint64_t lastUsed = 0;    // painted frame
+    uint64_t lastUsedMs = 0;  // milliseconds since SDL started
   };
   void FillRounded(const Rect& r, float radius, Color c);
   void Ring(const Rect& r, float radius, float width, Color c);

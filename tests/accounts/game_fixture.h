@@ -25,7 +25,7 @@ class GameFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { platform::sdl::InitSdl(true); }
   void SetUp() override {
-    platform::Log::SetEcho(false);
+    platform::Log::SetEcho(getenv("MM_ECHO") != nullptr);
     logId_ = platform::Log::Subscribe([this](const std::string& text, const std::string&, platform::LogKind kind) {
       lines.push_back({kind, text});
     });

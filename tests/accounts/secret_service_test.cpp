@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "tests/support/temp_dir.h"
@@ -48,10 +49,14 @@ class SecretServiceTest : public ::testing::Test {
     std::ostringstream script;
     script << "export HOME='" << h.string() << "' XDG_DATA_HOME='" << (h / "data").string() << "' XDG_CONFIG_HOME='"
            << (h / "config").string() << "' XDG_RUNTIME_DIR='" << (h / "run").string() << "'\n"
-           << "printf 'keyring-password' | '" << daemon_ << "' --unlock --components=secrets --daemonize >/dev/null\n";
+           << "printf 'keyring-password' | '" << daemon_ << "' --unlock --components=secrets --daemonize >/dev/null\n"
+           // The daemon makes the login keyring after it has gone to the
+           // background; the steps wait for it (up to 20 s).
+           << "i=0; while [ ! -f '" << (h / "data" / "keyrings" / "login.keyring").string()
+           << "' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n";
     for (size_t i = 0; i < steps.size(); ++i)
       script << "'" << probe_ << "' " << steps[i] << " > '" << (tmp / ("out" + std::to_string(i))).string()
-             << "' 2>&1\n";
+             << "' 2> '" << (tmp / ("err" + std::to_string(i))).string() << "'\n";
     script << "exit 0\n";  // a step that fails says so in its output
     const fs::path file = tmp / "steps.sh";
     std::ofstream(file) << script.str();
@@ -60,7 +65,11 @@ class SecretServiceTest : public ::testing::Test {
     const int rc = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << ReadAll(tmp / "session.log");
     std::vector<std::string> out;
-    for (size_t i = 0; i < steps.size(); ++i) out.push_back(ReadAll(tmp / ("out" + std::to_string(i))));
+    for (size_t i = 0; i < steps.size(); ++i) {
+      out.push_back(ReadAll(tmp / ("out" + std::to_string(i))));
+      const std::string err = ReadAll(tmp / ("err" + std::to_string(i)));
+      if (!err.empty()) std::cerr << "key-store-probe " << steps[i] << ": " << err;
+    }
     return out;
   }
 

@@ -110,6 +110,27 @@ TEST_F(OptionsTest, ItemPropertiesFollowTheStagesContents) {
   Press({0, 0, 0});
   Frame();
   EXPECT_EQ(Voice(), item->audioFile);
+  // Arranged for the screen, an option with only a sound shows the
+  // loudspeaker even when the stage asks for pictures; a lone word moves
+  // to the middle.
+  {
+    auto phoneme = std::make_shared<Item>();
+    phoneme->audioFile = Sound(0.3f);
+    Option* p = Make();
+    p->item = phoneme;
+    p->SetItemProperties(true, true, false, ItemCase::Upper);
+    EXPECT_FALSE(p->audioIcon->activeSelf());
+    OptionLook look;
+    ArrangeFace(*p, look);
+    EXPECT_TRUE(p->audioIcon->activeSelf());
+    Option* w = Make();
+    w->item = std::make_shared<Item>(*item);
+    w->item->image = nullptr;
+    w->SetItemProperties(false, true, true, ItemCase::Upper);
+    ArrangeFace(*w, look);
+    EXPECT_EQ(w->textMesh->object().localPosition().y, 0);
+    EXPECT_GT(w->textMesh->object().localScale().x, 1);
+  }
   // An item without text or picture shows less and nothing breaks.
   auto bare = std::make_shared<Item>();
   Option* b = Make();

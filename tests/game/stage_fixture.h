@@ -13,6 +13,7 @@
 #include "../content/fake_content_host.h"
 #include "../content/media_fixtures.h"
 #include "app/game.h"
+#include "audio/audio_controller.h"
 #include "content/s3.h"
 #include "game/game_hooks.h"
 #include "game/game_utils.h"
@@ -69,9 +70,12 @@ class StageFixture : public ::testing::Test {
   }
 
   platform::Engine& engine() { return game->engine(); }
-  // Takes the landing screen away, so nothing of it covers the board.
+  // Takes the landing screen away, so nothing of it covers the board, and
+  // stops its welcome line, so the voice channel is the stage's.
   void LeaveLanding() {
     engine().UnloadSceneAsync("Landing");
+    if (auto* audio = Marblemoor::AudioController::getInstance(); audio && audio->soundVoices)
+      audio->soundVoices->SetClip(nullptr);
     Run(0.1);
   }
   void Frame() { engine().Step(1.0 / 60); }

@@ -15,6 +15,7 @@
 #include "games/true_or_false/game_true_or_false.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/ui.h"
 #include "service/player.h"
 #include "tests/support/demo_sheet.h"
@@ -31,6 +32,8 @@ using testsupport::QueryStore;
 
 class TrueOrFalseEndToEnd : public ::testing::Test {
  protected:
+  // Real fonts measure the words, as in the game.
+  static void SetUpTestSuite() { platform::sdl::InitSdl(true); }
   void SetUp() override {
     platform::Log::SetEcho(false);
     stagetest::ResetStageState();
@@ -90,6 +93,36 @@ class TrueOrFalseEndToEnd : public ::testing::Test {
     engine().Step(1.0 / 60);
   }
   std::filesystem::path Store() const { return *data / "service" / "marblemoor.db"; }
+  // The stage launched by the developer flag, up to its demonstration.
+  GameTrueOrFalse* LaunchToDemo(const std::string& flag) {
+    auto launch = Marblemoor::ParseStageFlag(flag);
+    if (!launch) return nullptr;
+    launch->sheet = *data / "service" / "demo-accounts.txt";
+    Marblemoor::LaunchStage(engine(), *launch);
+    GameTrueOrFalse* tf = nullptr;
+    if (!RunUntil([&] { return (tf = engine().FindFirstOfType<GameTrueOrFalse>()) && tf->gameStarted; })) return nullptr;
+    if (!RunUntil([&] {
+          platform::Object* d = engine().FindByName("demo");
+          return d && d->activeInHierarchy();
+        }))
+      return nullptr;
+    return tf;
+  }
+  // Writes the screen at the window sizes of a desktop and of a phone.
+  void Shots(const std::string& name) {
+    platform::DrawList frame;
+    game->ui().Paint(frame);
+    auto dir = std::filesystem::path(MM_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+      platform::sdl::OffscreenPresenter shot;
+      shot.width = w;
+      shot.height = h;
+      const auto path = dir / (name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+      EXPECT_TRUE(shot.SaveScreenshot(frame, path.string()));
+      EXPECT_GT(std::filesystem::file_size(path), 10000u);
+    }
+  }
 
   std::unique_ptr<testsupport::TempDir> data;
   std::unique_ptr<testsupport::ServiceProcess> service;
@@ -128,14 +161,17 @@ TEST_F(TrueOrFalseEndToEnd, AChildPlaysAStageAndTheServiceStoresWhatWasPlayed) {
     std::string truth, pressed;
   };
   std::vector<Played> played;
+  const platform::Ref<GameTrueOrFalse> live = platform::MakeRef(tf);
   while (!engine().sceneByName("GameComplete")) {
-    ASSERT_TRUE(RunUntil([&] { return tf->awaitingAnswer() || engine().sceneByName("GameComplete"); }));
-    if (!tf->awaitingAnswer()) break;
+    // The stage's scene goes away as the completion screen comes: read the
+    // game through a handle that empties with it.
+    ASSERT_TRUE(RunUntil([&] { return (live && live->awaitingAnswer()) || engine().sceneByName("GameComplete"); }));
+    if (!live || !live->awaitingAnswer()) break;
     const bool truth = tf->stageQuestions[tf->questionNumber].isRight;
     const bool answer = played.empty() ? !truth : truth;
     played.push_back({truth ? "true" : "false", answer ? "true" : "false"});
     Press(answer ? "trueButton" : "falseButton");
-    ASSERT_TRUE(RunUntil([&] { return !tf->awaitingAnswer(); }));
+    ASSERT_TRUE(RunUntil([&] { return !live || !live->awaitingAnswer(); }));
   }
   ASSERT_EQ(played.size(), 6u);  // one wrong (half a right one back), then five right fill the meter
   const int stars = GameUtils::GetStars();
@@ -202,6 +238,22 @@ TEST_F(TrueOrFalseEndToEnd, AChildPlaysAStageAndTheServiceStoresWhatWasPlayed) {
   auto progress = QueryStore(Store(), "SELECT stars, mastered FROM level_progress WHERE level_id = " + level);
   ASSERT_EQ(progress.size(), 1u);
   EXPECT_EQ(progress[0][0], std::to_string(stars));
+}
+
+TEST_F(TrueOrFalseEndToEnd, ScreensOfTheDemoAQuestionAndAWrongAnswer) {
+  GameTrueOrFalse* tf = LaunchToDemo("1:3");
+  ASSERT_NE(tf, nullptr);
+  engine().Advance(0.5);
+  Shots("trueorfalse-demo");
+  Press("demoClose");
+  ASSERT_TRUE(RunUntil([&] { return tf->awaitingAnswer(); }));
+  engine().Advance(0.4);
+  Shots("trueorfalse-question");
+  const bool truth = tf->stageQuestions[tf->questionNumber].isRight;
+  Press(truth ? "falseButton" : "trueButton");
+  engine().Advance(0.25);  // the options shake, a heart empties
+  EXPECT_EQ(GameUtils::curLives, 4);
+  Shots("trueorfalse-wrong");
 }
 
 }  // namespace

@@ -52,8 +52,10 @@ TEST_F(TrueOrFalseFixture, AStagePlaysFromItemsToCompletionAndRecordsEachAnswer)
   Press("trueButton");  // wrong: the second statement is false
   ASSERT_TRUE(RunUntil([&] { return Awaiting(); }));
   EXPECT_EQ(GameUtils::curLives, 4);
-  Press("falseButton");  // wrong on the last question
+  const double lastAnswer = engine().time();
+  Press("falseButton");  // wrong on the last question: completion at once, no instruction again
   ASSERT_TRUE(RunUntil([&] { return CompletionOpened(); }));
+  EXPECT_LT(engine().time() - lastAnswer, kInstruction);
   EXPECT_EQ(engine().sceneByName("TrueOrFalse"), nullptr);  // the stage's scene went away
   const auto& q = StageAttemptAPI::questionsAsked;
   ASSERT_EQ(q.size(), 2u);  // the question text is the right answer

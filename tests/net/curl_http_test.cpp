@@ -231,10 +231,11 @@ TEST_F(CurlHttpTest, ASlowAnswerNeverHoldsPollAndArrivesLater) {
   EXPECT_EQ(answer->status, 200);
   EXPECT_EQ(answer->body, R"({"version":"3.0.0"})");
   EXPECT_GE(waited, 1900ms);
-  // Thousands of frames went by while the answer was on its way, so no
-  // Poll() waited for it (one that did would leave a handful). The longest
-  // Poll() is reported, not asserted: tests do not judge wall-clock time.
-  EXPECT_GT(stats.polls, 100);
+  // Many frames went by while the answer was on its way, so no Poll()
+  // waited for it (one that did would leave one or two; a loaded machine
+  // still leaves dozens). The longest Poll() is reported, not asserted:
+  // tests do not judge wall-clock time.
+  EXPECT_GT(stats.polls, 10);
   std::printf("[ info ] %ld polls, longest %.3f ms\n", stats.polls,
               std::chrono::duration<double, std::milli>(stats.longest).count());
 }

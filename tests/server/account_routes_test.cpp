@@ -2,6 +2,7 @@
 // usage log, against the running service; and what each token may reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,7 +15,6 @@
 using nlohmann::json;
 using servertest::Answer;
 using servertest::GameService;
-using servertest::Query;
 
 namespace {
 
@@ -24,9 +24,13 @@ void ExpectRefusal(const Answer& answer, int status) {
   EXPECT_TRUE(answer.body["message"].is_string()) << answer.text;
 }
 
-class AccountRoutes : public ::testing::Test {
+// Every test runs on both storage engines.
+class AccountRoutes : public ::testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override { ASSERT_TRUE(service.ok()) << service.Problem(); }
+  void SetUp() override {
+    if (!service.skipReason().empty()) GTEST_SKIP() << service.skipReason();
+    ASSERT_TRUE(service.ok()) << service.Problem();
+  }
 
   json ParentRecord(const std::string& email, const std::string& password) {
     return {{"avatar", "avatar-1"}, {"email", email},   {"username", email},  {"firstName", "Pat"},
@@ -48,10 +52,10 @@ class AccountRoutes : public ::testing::Test {
             {"schools", json::object()}, {"userType", "Player"}, {"startingWorld", 3}};
   }
 
-  GameService service;
+  GameService service{{}, GetParam()};
 };
 
-TEST_F(AccountRoutes, AParentRegistersSignsInAndIsRefusedASecondAccount) {
+TEST_P(AccountRoutes, AParentRegistersSignsInAndIsRefusedASecondAccount) {
   Answer created = service.Call("POST", "/user/registeruser", "", ParentRecord("pat@example.com", "correct horse"));
   ASSERT_EQ(created.status, 201) << created.text;
   EXPECT_EQ(created.body["userType"], "Parent");
@@ -81,7 +85,7 @@ TEST_F(AccountRoutes, AParentRegistersSignsInAndIsRefusedASecondAccount) {
   EXPECT_TRUE(SignIn("new@example.com", "long enough").empty());
 }
 
-TEST_F(AccountRoutes, AParentAddsChildrenWhoSignInWithTheirCardKeys) {
+TEST_P(AccountRoutes, AParentAddsChildrenWhoSignInWithTheirCardKeys) {
   auto [token, id] = NewParent("pat@example.com");
   Answer none = service.Call("GET", "/user/" + id + "/group", token);
   ASSERT_EQ(none.status, 200);
@@ -122,12 +126,12 @@ TEST_F(AccountRoutes, AParentAddsChildrenWhoSignInWithTheirCardKeys) {
   // So does the picture code given when the child was made.
   EXPECT_FALSE(SignIn(ada["username"], ada["playerCode"]).empty());
   // No code or hash is stored in the clear.
-  EXPECT_EQ(Query(service.database(), "SELECT COUNT(*) FROM users WHERE password_hash = '" +
+  EXPECT_EQ(service.Query("SELECT COUNT(*) FROM users WHERE password_hash = '" +
                                           ada["playerCode"].get<std::string>() + "'")[0][0],
             "0");
 }
 
-TEST_F(AccountRoutes, NoTokenReachesAnotherGrownUpsGroupOrChildren) {
+TEST_P(AccountRoutes, NoTokenReachesAnotherGrownUpsGroupOrChildren) {
   auto [pat, patId] = NewParent("pat@example.com");
   auto [sam, samId] = NewParent("sam@example.com");
   const std::string groupId = service.Call("POST", "/group", pat, json{{"groupName", "Pat's"}}).body["_id"];
@@ -151,10 +155,10 @@ TEST_F(AccountRoutes, NoTokenReachesAnotherGrownUpsGroupOrChildren) {
   EXPECT_FALSE(childView.body[0]["roster"][0].contains("iconPassword"));
   // Pat's group is as it was.
   EXPECT_EQ(service.Call("GET", "/user/" + patId + "/group", pat).body[0]["roster"].size(), 1u);
-  EXPECT_EQ(Query(service.database(), "SELECT COUNT(*) FROM group_members WHERE user_id = '" + adaId + "'")[0][0], "1");
+  EXPECT_EQ(service.Query("SELECT COUNT(*) FROM group_members WHERE user_id = '" + adaId + "'")[0][0], "1");
 }
 
-TEST_F(AccountRoutes, ATeachersClassIsFoundByItsCodeAndItsStudentsSignInThroughIt) {
+TEST_P(AccountRoutes, ATeachersClassIsFoundByItsCodeAndItsStudentsSignInThroughIt) {
   const std::string teacher = service.SignIn("teacher");
   Answer created = service.Call("POST", "/group", teacher, json{{"groupName", "Room 5"}});
   ASSERT_EQ(created.status, 201) << created.text;
@@ -203,18 +207,18 @@ TEST_F(AccountRoutes, ATeachersClassIsFoundByItsCodeAndItsStudentsSignInThroughI
   ExpectRefusal(service.Call("GET", "/group"), 400);
 }
 
-TEST_F(AccountRoutes, GuessingClassCodesFromOneAddressIsSlowedDown) {
-  int refused = 0, slowed = 0;
-  for (int i = 0; i < 20; ++i) {
-    Answer a = service.Call("GET", "/group?groupCode=8,8,8," + std::to_string(i));
-    refused += a.status == 404;
-    slowed += a.status == 429;
-  }
-  EXPECT_LE(refused, 11);
-  EXPECT_GE(slowed, 9);
+TEST_P(AccountRoutes, GuessingClassCodesFromOneAddressIsSlowedDown) {
+  // Ten unknown codes are answered; then the address must wait (at least
+  // 5 s at first), and while it waits nothing is looked up.
+  std::vector<int> statuses;
+  for (int i = 0; i < 14; ++i) statuses.push_back(service.Call("GET", "/group?groupCode=8,8,8," + std::to_string(i)).status);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.begin() + 11, 404), 11);
+  EXPECT_GE(std::count(statuses.begin() + 11, statuses.end(), 429), 2);
+  Answer slowed = service.Call("GET", "/group?groupCode=" + service.sheet().classCode);
+  ExpectRefusal(slowed, 429);  // even the right code waits its turn
 }
 
-TEST_F(AccountRoutes, ForgotAnswersAlikeAndWritesTheResetToTheOutbox) {
+TEST_P(AccountRoutes, ForgotAnswersAlikeAndWritesTheResetToTheOutbox) {
   NewParent("pat@example.com");
   Answer known = service.Call("POST", "/user/forgot", "", json::array({{{"username", "pat@example.com"}}}));
   Answer unknown = service.Call("POST", "/user/forgot", "", json::array({{{"username", "nobody@example.com"}}}));
@@ -244,7 +248,7 @@ TEST_F(AccountRoutes, ForgotAnswersAlikeAndWritesTheResetToTheOutbox) {
   EXPECT_EQ(service.process().Stderr().find(code), std::string::npos);
 }
 
-TEST_F(AccountRoutes, TheUsageLogKeepsActionsForTheTokensUserAndRefusesBigRecords) {
+TEST_P(AccountRoutes, TheUsageLogKeepsActionsForTheTokensUserAndRefusesBigRecords) {
   const std::string token = service.SignIn("student");
   const std::string id = service.Call("GET", "/user", token).body["_id"];
   EXPECT_EQ(service.Call("POST", "/usage", "", json{{"action", "Orvex@Landing"}}).status, 200);
@@ -253,8 +257,11 @@ TEST_F(AccountRoutes, TheUsageLogKeepsActionsForTheTokensUserAndRefusesBigRecord
             200);
   ExpectRefusal(service.Call("POST", "/usage", "", json{{"user", json::object()}}), 400);
   ExpectRefusal(service.Call("POST", "/usage", "", json{{"action", std::string(17 * 1024, 'x')}}), 413);
-  EXPECT_EQ(Query(service.database(), "SELECT user_id, action FROM usage_log ORDER BY id"),
+  EXPECT_EQ(service.Query("SELECT user_id, action FROM usage_log ORDER BY id"),
             (std::vector<std::vector<std::string>>{{"", "Orvex@Landing"}, {id, "LOGGED_IN"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccountRoutes, ::testing::Values("sqlite", "postgresql"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

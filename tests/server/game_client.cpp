@@ -1,5 +1,8 @@
 #include "game_client.h"
 
+#include "tests/support/pg_cluster.h"
+
+#include <libpq-fe.h>
 #include <signal.h>
 
 #include <chrono>
@@ -11,10 +14,37 @@ namespace servertest {
 
 using namespace std::chrono_literals;
 
-GameService::GameService(std::vector<std::string> extraArgs) : args_(std::move(extraArgs)) {
+GameService::GameService(std::vector<std::string> extraArgs, const std::string& engine)
+    : args_(std::move(extraArgs)) {
   std::filesystem::copy(std::filesystem::path(MM_SOURCE_DIR) / "tests/support/game-content", contentDir(),
                         std::filesystem::copy_options::recursive);
+  if (engine == "postgresql") {
+    testsupport::PgCluster* cluster = testsupport::PgCluster::Shared(&skipReason_);
+    if (!cluster) return;
+    databaseUrl_ = cluster->NewDatabase();
+    args_.push_back("--database");
+    args_.push_back(databaseUrl_);
+  }
   Launch();
+}
+
+std::vector<std::vector<std::string>> GameService::Query(const std::string& sql) {
+  if (databaseUrl_.empty()) return testsupport::QueryStore(database(), sql);
+  std::vector<std::vector<std::string>> rows;
+  PGconn* conn = PQconnectdb(databaseUrl_.c_str());
+  PGresult* result = PQstatus(conn) == CONNECTION_OK ? PQexec(conn, sql.c_str()) : nullptr;
+  if (result && PQresultStatus(result) == PGRES_TUPLES_OK) {
+    for (int row = 0; row < PQntuples(result); ++row) {
+      std::vector<std::string> columns;
+      for (int column = 0; column < PQnfields(result); ++column) {
+        columns.push_back(PQgetisnull(result, row, column) ? "NULL" : PQgetvalue(result, row, column));
+      }
+      rows.push_back(std::move(columns));
+    }
+  }
+  PQclear(result);
+  PQfinish(conn);
+  return rows;
 }
 
 GameService::~GameService() = default;

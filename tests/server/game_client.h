@@ -25,18 +25,24 @@ struct Answer {
 class GameService {
  public:
   // Copies the fixture content into a fresh folder and starts the service
-  // with --demo and any extra arguments.
-  explicit GameService(std::vector<std::string> extraArgs = {});
+  // with --demo and any extra arguments, on the given storage engine:
+  // "sqlite" (the file in the data folder) or "postgresql" (a new database
+  // in the test program's throw-away cluster; see skipReason()).
+  explicit GameService(std::vector<std::string> extraArgs = {}, const std::string& engine = "sqlite");
   ~GameService();
 
   bool ok() const { return port_ > 0 && !sheet_.accounts.empty(); }
+  // Why the engine is not there (PostgreSQL not installed); empty if it is.
+  const std::string& skipReason() const { return skipReason_; }
+  // Rows of one query on the service's store, columns as text.
+  std::vector<std::vector<std::string>> Query(const std::string& sql);
   std::string Problem();
   int port() const { return port_; }
   const testsupport::DemoSheet& sheet() const { return sheet_; }
   testsupport::ServiceProcess& process() { return *process_; }
   const testsupport::TempDir& dir() const { return dir_; }
   std::filesystem::path contentDir() const { return dir_ / "content"; }
-  std::filesystem::path database() const { return dir_ / "data" / "marblemoor.db"; }
+  std::filesystem::path database() const { return dir_ / "data" / "marblemoor.db"; }  // SQLite only
 
   Answer Call(const std::string& method, const std::string& path, const std::string& token = "",
               const std::string& body = "");
@@ -58,11 +64,9 @@ class GameService {
   std::unique_ptr<testsupport::ServiceProcess> process_;
   int port_ = 0;
   testsupport::DemoSheet sheet_;
+  std::string databaseUrl_;  // postgresql://... or empty
+  std::string skipReason_;
 };
 
-// Rows of one query on the service's database file (see tests/support).
-inline std::vector<std::vector<std::string>> Query(const std::filesystem::path& database, const std::string& sql) {
-  return testsupport::QueryStore(database, sql);
-}
 
 }  // namespace servertest

@@ -17,13 +17,16 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using servertest::Answer;
 using servertest::GameService;
-using servertest::Query;
 
 namespace {
 
-class GameRoutes : public ::testing::Test {
+// Every test runs on both storage engines.
+class GameRoutes : public ::testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override { ASSERT_TRUE(service.ok()) << service.Problem(); }
+  void SetUp() override {
+    if (!service.skipReason().empty()) GTEST_SKIP() << service.skipReason();
+    ASSERT_TRUE(service.ok()) << service.Problem();
+  }
 
   std::map<int64_t, bool> StageLocks(const std::string& token, int world) {
     Answer answer = service.Call("GET", "/stage/world/" + std::to_string(world), token);
@@ -38,7 +41,7 @@ class GameRoutes : public ::testing::Test {
   }
   json Me(const std::string& token) { return service.Call("GET", "/user", token).body; }
 
-  GameService service;
+  GameService service{{}, GetParam()};
 };
 
 void ExpectRefusal(const Answer& answer, int status) {
@@ -47,7 +50,7 @@ void ExpectRefusal(const Answer& answer, int status) {
   EXPECT_TRUE(answer.body["message"].is_string()) << answer.text;
 }
 
-TEST_F(GameRoutes, SignInAnswersATokenAndRefusesEveryoneElseAlike) {
+TEST_P(GameRoutes, SignInAnswersATokenAndRefusesEveryoneElseAlike) {
   const auto student = *service.sheet().Find("student");
   const auto teacher = *service.sheet().Find("teacher");
   Answer ok = service.Call("POST", "/user/authenticate", "", json{{"username", student.username}, {"password", student.secret}});
@@ -77,7 +80,7 @@ TEST_F(GameRoutes, SignInAnswersATokenAndRefusesEveryoneElseAlike) {
   }
 }
 
-TEST_F(GameRoutes, TheUserRecordHasTheFieldsThePlayerReads) {
+TEST_P(GameRoutes, TheUserRecordHasTheFieldsThePlayerReads) {
   const std::string token = service.SignIn("child", 1);
   ASSERT_FALSE(token.empty());
   Answer me = service.Call("GET", "/user", token);
@@ -96,7 +99,7 @@ TEST_F(GameRoutes, TheUserRecordHasTheFieldsThePlayerReads) {
   EXPECT_EQ(service.Call("GET", "/user", "Bearer " + token).status, 200);
 }
 
-TEST_F(GameRoutes, EveryRouteWithoutAGoodTokenIsRefused) {
+TEST_P(GameRoutes, EveryRouteWithoutAGoodTokenIsRefused) {
   const std::string token = service.SignIn("student");
   std::string tampered = token;
   tampered[0] = tampered[0] == '0' ? '1' : '0';
@@ -131,8 +134,8 @@ TEST_F(GameRoutes, EveryRouteWithoutAGoodTokenIsRefused) {
   const json me = Me(token);
   EXPECT_EQ(me["marbleBits"]["available"], 0);
   EXPECT_EQ(me["startingWorld"], 1);
-  EXPECT_EQ(Query(service.database(), "SELECT COUNT(*) FROM level_progress")[0][0], "0");
-  EXPECT_EQ(Query(service.database(), "SELECT COUNT(*) FROM stage_attempts")[0][0], "0");
+  EXPECT_EQ(service.Query("SELECT COUNT(*) FROM level_progress")[0][0], "0");
+  EXPECT_EQ(service.Query("SELECT COUNT(*) FROM stage_attempts")[0][0], "0");
 }
 
 TEST(GameRoutesExpiry, AnExpiredTokenIsRefusedOnTheUserRoute) {
@@ -152,7 +155,7 @@ TEST(GameRoutesExpiry, AnExpiredTokenIsRefusedOnTheUserRoute) {
   EXPECT_EQ(service.Call("GET", "/world", token).status, 401);
 }
 
-TEST_F(GameRoutes, ProgressOpensStagesAndWorldsAndNeverGoesBack) {
+TEST_P(GameRoutes, ProgressOpensStagesAndWorldsAndNeverGoesBack) {
   const std::string token = service.SignIn("student");
   const std::string id = Me(token)["_id"];
   EXPECT_EQ(StageLocks(token, 1), (std::map<int64_t, bool>{{101, false}, {102, true}, {103, true}, {104, true}}));
@@ -178,7 +181,7 @@ TEST_F(GameRoutes, ProgressOpensStagesAndWorldsAndNeverGoesBack) {
   EXPECT_EQ(stages[0]["isMastered"], true);
   EXPECT_EQ(stages[1]["starsEarned"], 3);
   EXPECT_EQ(stages[2]["starsEarned"], 0);  // level 3 came from someone else
-  EXPECT_EQ(Query(service.database(), "SELECT user_id, level_id, mastered, stars FROM level_progress ORDER BY level_id"),
+  EXPECT_EQ(service.Query("SELECT user_id, level_id, mastered, stars FROM level_progress ORDER BY level_id"),
             (std::vector<std::vector<std::string>>{{id, "1", "1", "2"}, {id, "2", "1", "3"}}));
 
   // 8 of world 1's 12 stars master it and open world 2.
@@ -193,7 +196,7 @@ TEST_F(GameRoutes, ProgressOpensStagesAndWorldsAndNeverGoesBack) {
   EXPECT_EQ(WorldLocks(other), (std::vector<bool>{false, true, true}));
 }
 
-TEST_F(GameRoutes, StartingWorldAndPlacementAreThePlayersToChange) {
+TEST_P(GameRoutes, StartingWorldAndPlacementAreThePlayersToChange) {
   const std::string token = service.SignIn("child");
   Answer update = service.Call("PUT", "/user/update/self", token, json{{"startingWorld", 3}});
   ASSERT_EQ(update.status, 200) << update.text;
@@ -216,11 +219,11 @@ TEST_F(GameRoutes, StartingWorldAndPlacementAreThePlayersToChange) {
   EXPECT_EQ(mastered.body["worldId"], 1);
   ExpectRefusal(service.Call("POST", "/user/masterworld/9", token, json{{"bookname", "x"}}), 404);
   ExpectRefusal(service.Call("POST", "/user/masterworld/1", token, json{{"bookname", 3}}), 400);
-  EXPECT_EQ(Query(service.database(), "SELECT world, book_name FROM world_mastery"),
+  EXPECT_EQ(service.Query("SELECT world, book_name FROM world_mastery"),
             (std::vector<std::vector<std::string>>{{"1", "Blub's Big Splash"}}));
 }
 
-TEST_F(GameRoutes, TeacherRoutesOpenEverythingForGrownUpsOnly) {
+TEST_P(GameRoutes, TeacherRoutesOpenEverythingForGrownUpsOnly) {
   const std::string teacher = service.SignIn("teacher");
   Answer worlds = service.Call("GET", "/world/teacher", teacher);
   ASSERT_EQ(worlds.status, 200) << worlds.text;
@@ -236,7 +239,7 @@ TEST_F(GameRoutes, TeacherRoutesOpenEverythingForGrownUpsOnly) {
   ExpectRefusal(service.Call("GET", "/stage/world/1/teacher", student), 403);
 }
 
-TEST_F(GameRoutes, StagesAndItemsOfUnknownWorldsAndLevelsAre404) {
+TEST_P(GameRoutes, StagesAndItemsOfUnknownWorldsAndLevelsAre404) {
   const std::string token = service.SignIn("student");
   Answer items = service.Call("GET", "/item/levelId/2", token);
   ASSERT_EQ(items.status, 200);
@@ -254,7 +257,7 @@ TEST_F(GameRoutes, StagesAndItemsOfUnknownWorldsAndLevelsAre404) {
   }
 }
 
-TEST_F(GameRoutes, MarblesPurchasesAndUsedItemsFollowTheStoreRules) {
+TEST_P(GameRoutes, MarblesPurchasesAndUsedItemsFollowTheStoreRules) {
   const std::string token = service.SignIn("student");
   auto marbles = [&](int64_t n) { return service.Call("PUT", "/reward/modifymarbles", token, json{{"marbles", n}}); };
   auto buy = [&](const char* id) { return service.Call("PUT", "/reward/buyitem", token, json{{"itemId", id}}); };
@@ -296,7 +299,7 @@ TEST_F(GameRoutes, MarblesPurchasesAndUsedItemsFollowTheStoreRules) {
   EXPECT_EQ(Me(token)["marbleBits"]["earned"], 1025);
 }
 
-TEST_F(GameRoutes, BooksOfSkippedWorldsAreFreeOthersCostMarbles) {
+TEST_P(GameRoutes, BooksOfSkippedWorldsAreFreeOthersCostMarbles) {
   const std::string token = service.SignIn("child");
   auto buy = [&](const char* id) { return service.Call("PUT", "/reward/buyitem", token, json{{"itemId", id}}); };
   ExpectRefusal(buy("book-1"), 409);  // world 1 not mastered, 0 Marbles
@@ -349,7 +352,7 @@ json Closing() {
              {"timeSpent", 900}}}}};
 }
 
-TEST_F(GameRoutes, AStageAttemptIsOpenedAndClosedByItsPlayerOnly) {
+TEST_P(GameRoutes, AStageAttemptIsOpenedAndClosedByItsPlayerOnly) {
   const std::string ann = service.SignIn("student");
   const std::string bob = service.SignIn("student", 1);
   Answer opened = service.Call("POST", "/stageAttempt", ann, Opening());
@@ -362,11 +365,11 @@ TEST_F(GameRoutes, AStageAttemptIsOpenedAndClosedByItsPlayerOnly) {
   ASSERT_EQ(closed.status, 200) << closed.text;
   ExpectRefusal(service.Call("PUT", "/stageAttempt/" + id, ann, Closing()), 409);
 
-  EXPECT_EQ(Query(service.database(),
+  EXPECT_EQ(service.Query(
                   "SELECT level, game_type, answer_type, option_type, is_placement_test, time_ms, "
                   "count_of_questions, hardest_items_json FROM stage_attempts"),
             (std::vector<std::vector<std::string>>{{"1", "Match", "Letter", "", "0", "12345", "4", R"(["letter-a"])"}}));
-  EXPECT_EQ(Query(service.database(),
+  EXPECT_EQ(service.Query(
                   "SELECT item, times_answered, correct_answers, incorrect_answers, time_spent, "
                   "incorrect_submissions_json FROM attempt_questions ORDER BY position"),
             (std::vector<std::vector<std::string>>{{"letter-a", "3", "2", "1", "4200", R"([["letter-b"]])"},
@@ -380,7 +383,7 @@ TEST_F(GameRoutes, AStageAttemptIsOpenedAndClosedByItsPlayerOnly) {
   ExpectRefusal(service.Call("POST", "/stageAttempt", ann, Opening(999)), 404);
 }
 
-TEST_F(GameRoutes, BadInputIsRefusedWithAMessageAndChangesNothing) {
+TEST_P(GameRoutes, BadInputIsRefusedWithAMessageAndChangesNothing) {
   const std::string token = service.SignIn("student");
   const std::string attempt = service.Call("POST", "/stageAttempt", token, Opening()).body["_id"];
   const json before = Me(token);
@@ -437,13 +440,13 @@ TEST_F(GameRoutes, BadInputIsRefusedWithAMessageAndChangesNothing) {
     ExpectRefusal(service.Call(c.method, c.path, token, c.body), c.status);
   }
   EXPECT_EQ(Me(token), before);
-  EXPECT_EQ(Query(service.database(), "SELECT COUNT(*) FROM level_progress")[0][0], "0");
-  EXPECT_EQ(Query(service.database(), "SELECT COUNT(*) FROM attempt_questions")[0][0], "0");
+  EXPECT_EQ(service.Query("SELECT COUNT(*) FROM level_progress")[0][0], "0");
+  EXPECT_EQ(service.Query("SELECT COUNT(*) FROM attempt_questions")[0][0], "0");
   // The attempt is still open after all those refusals.
   EXPECT_EQ(service.Call("PUT", "/stageAttempt/" + attempt, token, Closing()).status, 200);
 }
 
-TEST_F(GameRoutes, NoPasswordCodeOrTokenReachesTheLog) {
+TEST_P(GameRoutes, NoPasswordCodeOrTokenReachesTheLog) {
   std::vector<std::string> secrets;
   for (const auto& account : service.sheet().accounts) {
     secrets.push_back(account.secret);
@@ -465,7 +468,7 @@ TEST_F(GameRoutes, NoPasswordCodeOrTokenReachesTheLog) {
   }
 }
 
-TEST_F(GameRoutes, ProgressAndAccountsSurviveARestartAndNewContent) {
+TEST_P(GameRoutes, ProgressAndAccountsSurviveARestartAndNewContent) {
   const std::string token = service.SignIn("student");
   const std::string id = Me(token)["_id"];
   service.Call("PUT", "/user/progressNoResponse", token,
@@ -526,7 +529,7 @@ TEST(GameRoutesCrash, AServiceKilledWhileWritingKeepsAConsistentDatabase) {
 
   service.Restart();
   ASSERT_TRUE(service.ok()) << service.Problem();
-  EXPECT_EQ(Query(service.database(), "PRAGMA integrity_check"), (std::vector<std::vector<std::string>>{{"ok"}}));
+  EXPECT_EQ(service.Query("PRAGMA integrity_check"), (std::vector<std::vector<std::string>>{{"ok"}}));
   // Every Marble spent is in a heart bought: 10 a heart, bought and used
   // in whole transactions.
   for (const std::string& token : tokens) {
@@ -539,8 +542,11 @@ TEST(GameRoutesCrash, AServiceKilledWhileWritingKeepsAConsistentDatabase) {
     EXPECT_GE(held, 0);
     EXPECT_LE(held, 5);
   }
-  EXPECT_EQ(Query(service.database(), "SELECT COUNT(*) FROM level_progress WHERE stars < 0 OR stars > 3")[0][0], "0");
+  EXPECT_EQ(service.Query("SELECT COUNT(*) FROM level_progress WHERE stars < 0 OR stars > 3")[0][0], "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, GameRoutes, ::testing::Values("sqlite", "postgresql"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 

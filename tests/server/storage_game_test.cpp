@@ -1,16 +1,23 @@
-// The store's game operations on SQLite: progress keeps the best, Marbles
+// The store's game operations on both engines (SQLite, and PostgreSQL when
+// its server programs are installed): progress keeps the best, Marbles
 // never go below 0, purchases and used items are all or nothing, attempts
 // belong to their player.
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <map>
 #include <memory>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "server/pg_storage.h"
 #include "server/sqlite_storage.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_dir.h"
 
 using server::LevelProgress;
@@ -22,11 +29,18 @@ using testsupport::TempDir;
 
 namespace {
 
-class GameStorage : public ::testing::Test {
+class GameStorage : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     std::string error;
-    store = SqliteStorage::Open(dir / "marblemoor.db", error);
+    if (GetParam() == "sqlite") {
+      store = SqliteStorage::Open(dir / "marblemoor.db", error);
+    } else {
+      std::string whyNot;
+      testsupport::PgCluster* cluster = testsupport::PgCluster::Shared(&whyNot);
+      if (!cluster) GTEST_SKIP() << whyNot;
+      store = server::PgStorage::Open(cluster->NewDatabase(), error, 4);
+    }
     ASSERT_TRUE(store) << error;
     for (const char* id : {"ann", "bob"}) {
       UserRecord user;
@@ -41,10 +55,10 @@ class GameStorage : public ::testing::Test {
   int64_t Balance(const std::string& id) { return store->FindUser(id)->marblesAvailable; }
 
   TempDir dir;
-  std::unique_ptr<SqliteStorage> store;
+  std::unique_ptr<server::Storage> store;
 };
 
-TEST_F(GameStorage, UserNamesAreUniqueWhateverTheLetterCase) {
+TEST_P(GameStorage, UserNamesAreUniqueWhateverTheLetterCase) {
   UserRecord copy;
   copy.id = "other";
   copy.username = "ANN@Example.com";
@@ -56,7 +70,7 @@ TEST_F(GameStorage, UserNamesAreUniqueWhateverTheLetterCase) {
   EXPECT_FALSE(store->FindUserByUsername("ann"));
 }
 
-TEST_F(GameStorage, ProgressKeepsTheBestOfEveryResult) {
+TEST_P(GameStorage, ProgressKeepsTheBestOfEveryResult) {
   store->MergeProgress("ann", {{7, true, 2}});
   // A replay with 0 stars does not lower 2 stars or lose the mastery;
   // two results for one level in one send keep the better.
@@ -66,7 +80,7 @@ TEST_F(GameStorage, ProgressKeepsTheBestOfEveryResult) {
   EXPECT_EQ(store->ProgressOf("bob"), (std::vector<LevelProgress>{{7, true, 3}}));
 }
 
-TEST_F(GameStorage, MarblesNeverGoBelowZeroAndEarnedCountsGainsOnly) {
+TEST_P(GameStorage, MarblesNeverGoBelowZeroAndEarnedCountsGainsOnly) {
   EXPECT_EQ(store->AddMarbles("ann", 30), 30);
   EXPECT_EQ(store->AddMarbles("ann", -10), 20);
   EXPECT_EQ(store->AddMarbles("ann", -21), std::nullopt);
@@ -76,7 +90,7 @@ TEST_F(GameStorage, MarblesNeverGoBelowZeroAndEarnedCountsGainsOnly) {
   EXPECT_EQ(Balance("bob"), 0);
 }
 
-TEST_F(GameStorage, APurchasePaysAndAddsOrChangesNothing) {
+TEST_P(GameStorage, APurchasePaysAndAddsOrChangesNothing) {
   store->AddMarbles("ann", 25);
   auto costs = [](int64_t cost) {
     return [cost](int64_t balance, const std::vector<OwnedItem>&) -> PurchaseDecision {
@@ -112,7 +126,7 @@ TEST_F(GameStorage, APurchasePaysAndAddsOrChangesNothing) {
   EXPECT_TRUE(store->Purchase("ann", "heart", costs(0)).done);  // the store still works after a rollback
 }
 
-TEST_F(GameStorage, UsingItemsTakesAllOfThemOrNone) {
+TEST_P(GameStorage, UsingItemsTakesAllOfThemOrNone) {
   auto free = [](int64_t, const std::vector<OwnedItem>&) { return PurchaseDecision{true, 0, ""}; };
   for (const char* id : {"heart", "heart", "star"}) store->Purchase("ann", id, free);
   EXPECT_EQ(store->UseItems("ann", {"heart", "star", "star"}), server::UseItemsResult::kNotHeld);
@@ -124,7 +138,7 @@ TEST_F(GameStorage, UsingItemsTakesAllOfThemOrNone) {
   EXPECT_EQ(store->ItemsOf("ann"), std::vector<OwnedItem>{});
 }
 
-TEST_F(GameStorage, AnAttemptIsClosedOnceAndOnlyByItsPlayer) {
+TEST_P(GameStorage, AnAttemptIsClosedOnceAndOnlyByItsPlayer) {
   server::AttemptOpening opening;
   opening.level = 7;
   opening.gameType = "Match";
@@ -150,7 +164,7 @@ TEST_F(GameStorage, AnAttemptIsClosedOnceAndOnlyByItsPlayer) {
   EXPECT_EQ(record->closing->questions[1].incorrectSubmissionsJson, R"([["x"]])");
 }
 
-TEST_F(GameStorage, ClassCodesAreUniqueAndMembersKeepTheirOrder) {
+TEST_P(GameStorage, ClassCodesAreUniqueAndMembersKeepTheirOrder) {
   server::GroupRecord room{"g1", "ann", "Class", "1,2,3,4", "avatar-2", 0};
   EXPECT_TRUE(store->CreateGroup(room));
   server::GroupRecord clash{"g2", "bob", "Other", "1,2,3,4", "avatar-1", 0};
@@ -168,5 +182,50 @@ TEST_F(GameStorage, ClassCodesAreUniqueAndMembersKeepTheirOrder) {
   EXPECT_EQ(store->FindGroupByCode("1,2,3,4")->id, "g1");
   EXPECT_FALSE(store->FindGroupByCode(""));
 }
+
+TEST_P(GameStorage, ConcurrentPurchasesNeverSpendAMarbleTwice) {
+  // 100 purchases at once with Marbles for 10 of them.
+  store->AddMarbles("ann", 100);
+  auto costsTen = [](int64_t balance, const std::vector<OwnedItem>&) -> PurchaseDecision {
+    if (balance < 10) return {false, 0, "not enough Marbles"};
+    return {true, 10, ""};
+  };
+  std::atomic<int> bought{0};
+  std::vector<std::thread> devices;
+  for (int i = 0; i < 100; ++i) {
+    devices.emplace_back([&] {
+      if (store->Purchase("ann", "heart", costsTen).done) ++bought;
+    });
+  }
+  for (std::thread& device : devices) device.join();
+  EXPECT_EQ(bought, 10);
+  EXPECT_EQ(Balance("ann"), 0);
+  EXPECT_EQ(store->ItemsOf("ann"), (std::vector<OwnedItem>{{"heart", 10}}));
+}
+
+TEST_P(GameStorage, ConcurrentProgressWritesKeepTheBestOfEveryLevel) {
+  // Two devices of one child send 50 results at once, over five levels.
+  std::vector<std::thread> devices;
+  for (int i = 0; i < 50; ++i) {
+    devices.emplace_back([&, i] {
+      store->MergeProgress("ann", {{1 + i % 5, i % 7 == 0, i % 4}, {1 + (i + 1) % 5, false, (i * 3) % 4}});
+    });
+  }
+  for (std::thread& device : devices) device.join();
+  std::map<int64_t, LevelProgress> best;
+  for (int i = 0; i < 50; ++i) {
+    for (LevelProgress p : {LevelProgress{1 + i % 5, i % 7 == 0, i % 4}, LevelProgress{1 + (i + 1) % 5, false, (i * 3) % 4}}) {
+      LevelProgress& b = best.try_emplace(p.levelId, LevelProgress{p.levelId, false, 0}).first->second;
+      b.mastered = b.mastered || p.mastered;
+      b.stars = std::max(b.stars, p.stars);
+    }
+  }
+  std::vector<LevelProgress> expected;
+  for (const auto& [level, progress] : best) expected.push_back(progress);
+  EXPECT_EQ(store->ProgressOf("ann"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GameStorage, ::testing::Values("sqlite", "postgresql"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

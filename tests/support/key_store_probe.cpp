@@ -4,7 +4,9 @@
 //   key-store-probe protect FILE USER PW  writes a protected sign-in file
 //   key-store-probe read FILE             prints the file's user name
 // The fingerprint is a SHA-256 of the key, never the key.
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 #include <openssl/sha.h>
 
@@ -23,6 +25,12 @@ int main(int argc, char** argv) {
   }
   if (cmd == "find" || cmd == "create") {
     platform::KeyLookup k = cmd == "find" ? store->Find(argv[2]) : store->FindOrCreate(argv[2]);
+    // A keyring daemon just started may not have published its login
+    // keyring yet: a creation tries again for a few seconds.
+    for (int i = 0; cmd == "create" && !k.key && !k.missing && k.error.find("does not exist") != std::string::npos && i < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      k = store->FindOrCreate(argv[2]);
+    }
     if (k.missing) {
       std::cout << "missing\n";
       return 0;
