@@ -6,6 +6,7 @@
 
 #include "accounts/accounts_base_scene.h"
 #include "accounts/home/home_screens.h"
+#include "accounts/signin/code_screens.h"
 #include "audio/audio_base_scene.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -27,6 +28,8 @@
 #include "shell/reachability_setup.h"
 #include "shell/shell_hooks.h"
 #include "shell/ui_controller.h"
+#include "service/health_check_api.h"
+#include "service/log_api.h"
 #include "service/service_base_scene.h"
 
 namespace Marblemoor {
@@ -107,12 +110,18 @@ bool Game::Boot() {
   base.extras.push_back([](Scene& s) { Marblemoor::AddContentToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Marblemoor::AddTopBarToBaseScene(s); });
+  base.extras.push_back([](Scene& s) { Lumora::API::AddHealthCheck(s); });
+  // Screen starts, sign-ins and sign-outs go to the service's usage log.
+  base.extras.push_back([](Scene&) {
+    Lumora::UI::ShellHooks::logAction = [](const std::string& action) { Lumora::API::LogAPI::LogAction(action); };
+  });
   auto keyStore = settings_.keyStore;
   base.extras.push_back([keyStore](Scene& s) { Marblemoor::AddAccountsToBaseScene(s, keyStore); });
   Engine& e = *engine_;
   e.RegisterScene("UI", [base](Scene& s) { Lumora::UI::BuildBaseScene(s, base); });
   e.RegisterScene("Landing", [](Scene& s) { Lumora::UI::BuildLandingScreen(s); });
   Marblemoor::RegisterHomeScreens(e);
+  Marblemoor::RegisterSignInScreens(e);
   RegisterStageGameScenes(e);
   RegisterCompletionScenes(e);
   RegisterStageSelectScene(e);

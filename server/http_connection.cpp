@@ -18,6 +18,7 @@
 #include "server/json_reply.h"
 #include "server/request_parser.h"
 #include "server/router.h"
+#include "server/storage.h"
 #include "server/worker_pool.h"
 
 namespace server {
@@ -62,6 +63,11 @@ asio::awaitable<bool> OnPool(WorkerPool& pool, const std::string& key, Job job) 
 void RunHandler(const Router::Route& route, const Request& req, Response& res) {
   try {
     route.handler(req, res);
+  } catch (const StorageUnavailable& e) {
+    std::fprintf(stderr, "marblemoor-service: request failed: %s\n", e.what());
+    res = Response{};
+    ReplyError(res, 503, "the service cannot reach its database; try again in a moment");
+    res.SetHeader("Retry-After", "1");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "marblemoor-service: request failed: %s\n", e.what());
     res = Response{};

@@ -39,8 +39,9 @@ std::string Connection::Open() {
 
 Result Connection::Exec(const std::string& sql, const std::vector<Param>& params) {
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+    // The link broke earlier (a database restart): try once to make it again.
     if (conn_) PQreset(conn_);
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) throw StorageError("the database cannot be reached");
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) throw StorageUnavailable("the database cannot be reached");
   }
   std::vector<const char*> values;
   values.reserve(params.size());
@@ -51,6 +52,7 @@ Result Connection::Exec(const std::string& sql, const std::vector<Param>& params
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     std::string error = PQerrorMessage(conn_);
     while (!error.empty() && error.back() == '\n') error.pop_back();
+    if (PQstatus(conn_) != CONNECTION_OK) throw StorageUnavailable("the database went away: " + error);
     throw StorageError("database error: " + error);
   }
   return result;

@@ -20,6 +20,13 @@ class StorageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The database cannot be reached just now (a database server restarting);
+// answered with 503, and the store reconnects by itself on a later request.
+class StorageUnavailable : public StorageError {
+ public:
+  using StorageError::StorageError;
+};
+
 // What a purchase check decides, given the player's balance and items as
 // they are inside the purchase's transaction.
 struct PurchaseDecision {

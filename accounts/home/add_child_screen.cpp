@@ -17,12 +17,6 @@ using Lumora::API::UserAPI;
 namespace {
 const std::vector<std::string> kGrades = {"Pre-K", "K", "1", "2", "3+"};
 
-std::string Field(const nlohmann::json& j, const char* key) {
-  if (!j.is_object()) return "";
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 void Enable(const Ref<AddChildScreen>& self) {
   if (self && self->submitButton) self->submitButton->interactable = true;
 }
@@ -91,11 +85,11 @@ void AddChildScreen::AddPlayerButton() {
   }
   Ref<AddChildScreen> self = MakeRef(this);
   const nlohmann::json parent = UserAPI::localparent.value_or(nlohmann::json::object());
-  GroupAPI::groupsListForUser(Field(parent, "_id"), [self, parent](HttpStatusCode status, nlohmann::json groups) {
+  GroupAPI::groupsListForUser(TextOf(parent, "_id"), [self, parent](HttpStatusCode status, nlohmann::json groups) {
     if (static_cast<int>(status) == 200 && groups.is_array() && !groups.empty()) {
       const nlohmann::json& last = groups.back();
       ChildSelectScreen::roster = last.is_object() && last.contains("roster") ? last["roster"] : nlohmann::json::array();
-      GroupAPI::groupID = Field(last, "_id");
+      GroupAPI::groupID = TextOf(last, "_id");
       if (self) self->UpdateRoster(*GroupAPI::groupID);
       return;
     }
@@ -103,14 +97,14 @@ void AddChildScreen::AddPlayerButton() {
       nlohmann::ordered_json group = nlohmann::ordered_json::object();
       group["active"] = true;
       group["gradeList"] = nlohmann::ordered_json::array();
-      group["groupName"] = Field(parent, "firstName") + " " + Field(parent, "lastName") + "'s Group";
+      group["groupName"] = TextOf(parent, "firstName") + " " + TextOf(parent, "lastName") + "'s Group";
       GroupAPI::createGroup(group, [self](HttpStatusCode status, nlohmann::json made) {
         if (static_cast<int>(status) != 201) {
           ShowErrorDialog("Error", "Error creating group for user.");
           Enable(self);
           return;
         }
-        GroupAPI::groupID = Field(made, "_id");
+        GroupAPI::groupID = TextOf(made, "_id");
         if (self) self->UpdateRoster(*GroupAPI::groupID);
       });
       return;
@@ -150,10 +144,7 @@ void BuildAddChildScreen(Scene& scene) {
   auto* screen = canvas->AddComponent<AddChildScreen>();
   MakeTitle(canvas, "Add a child", -90);
   MakeBackButton(canvas);
-  Object* card = MakeBox(canvas, "form", {0.5f, 0.5f}, {0, -60}, {1500, 820});
-  auto* face = AddPanel(card, Palette::Cream, 48);
-  face->outlineWidth = 8;
-  face->outline = Palette::Sun;
+  Object* card = MakeFormCard(canvas, {1500, 820}, -60);
   MakeCaption(card, "First name", {-360, 325}, 620);
   screen->playerFirstName = MakeRef(MakeTextField(card, "playerFirstName", "First name", {0.5f, 0.5f}, {-360, 240}, {620, 100}, 48));
   MakeCaption(card, "Last name", {360, 325}, 620);

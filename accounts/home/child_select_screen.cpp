@@ -17,12 +17,6 @@ using Lumora::API::GroupAPI;
 using Lumora::API::HttpStatusCode;
 
 namespace {
-std::string Field(const nlohmann::json& j, const char* key) {
-  if (!j.is_object()) return "";
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The card's picture: a coloured disc with the child's initial, one colour
 // per avatar key.
 Color AvatarColor(const std::string& avatar) {
@@ -68,11 +62,11 @@ void ChildSelectScreen::Start() {
   }
   const nlohmann::json parent = Lumora::API::UserAPI::localparent.value_or(nlohmann::json::object());
   Ref<ChildSelectScreen> self = MakeRef(this);
-  GroupAPI::groupsListForUser(Field(parent, "_id"), [self](HttpStatusCode status, nlohmann::json groups) {
+  GroupAPI::groupsListForUser(TextOf(parent, "_id"), [self](HttpStatusCode status, nlohmann::json groups) {
     if (static_cast<int>(status) != 200 || !groups.is_array() || groups.empty()) return;
     const nlohmann::json& last = groups.back();
     roster = last.is_object() && last.contains("roster") ? last["roster"] : nlohmann::json::array();
-    GroupAPI::groupID = Field(last, "_id");
+    GroupAPI::groupID = TextOf(last, "_id");
     if (self) self->DrawCards();
   });
 }
@@ -83,17 +77,17 @@ void ChildSelectScreen::DrawCards() {
   int n = 0;
   if (roster && roster->is_array()) {
     for (const auto& entry : *roster) {
-      if (Field(entry, "userType") != "Player") continue;
+      if (TextOf(entry, "userType") != "Player") continue;
       Object* card = engine().Spawn(*addPlayerButton, scrollContent.get());
       PlaceCard(*card, CardPosition(n, addAt));
       card->SetLocalScale({1, 1, 1});
       card->SetName("childCard" + std::to_string(n));
-      const std::string shownName = Field(entry, "firstName") + " " + Field(entry, "lastName");
+      const std::string shownName = TextOf(entry, "firstName") + " " + TextOf(entry, "lastName");
       if (Object* label = card->FindChild("cardName")) {
         if (auto* t = label->GetComponent<Text>()) t->text = shownName;
       }
       if (Object* pic = card->FindChild("cardAvatar")) {
-        if (auto* p = pic->GetComponent<Panel>()) p->color = AvatarColor(Field(entry, "avatar"));
+        if (auto* p = pic->GetComponent<Panel>()) p->color = AvatarColor(TextOf(entry, "avatar"));
         if (Object* initial = pic->FindChild("cardInitial"))
           if (auto* t = initial->GetComponent<Text>()) t->text = shownName.substr(0, 1);
       }
@@ -113,7 +107,7 @@ void ChildSelectScreen::DrawCards() {
 }
 
 void ChildSelectScreen::SelectChild(const nlohmann::json& entry, const std::string& shownName) {
-  nlohmann::ordered_json body = {{"username", Field(entry, "username")}, {"password", Field(entry, "iconPassword")}};
+  nlohmann::ordered_json body = {{"username", TextOf(entry, "username")}, {"password", TextOf(entry, "iconPassword")}};
   Lumora::API::UserAPI::Authenticate(body, [shownName](HttpStatusCode status, nlohmann::json answer) {
     if (static_cast<int>(status) != 200) {
       Log::Info("Wrong player code");

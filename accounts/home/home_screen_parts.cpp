@@ -39,6 +39,20 @@ Button* MakeBackButton(Object* canvas) {
   return b;
 }
 
+Object* MakeFormCard(Object* canvas, Vec2 size, float y) {
+  Object* card = MakeBox(canvas, "form", {0.5f, 0.5f}, {0, y}, size);
+  auto* face = AddPanel(card, Palette::Cream, 48);
+  face->outlineWidth = 8;
+  face->outline = Palette::Sun;
+  return card;
+}
+
+std::string TextOf(const nlohmann::json& record, const char* key) {
+  if (!record.is_object()) return "";
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 void MakeCaption(Object* parent, const std::string& text, Vec2 position, float width) {
   AddText(MakeBox(parent, "caption", {0.5f, 0.5f}, position, {width, 56}), text, 40, Palette::Ink, TextAlign::Left);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -17,6 +19,10 @@ platform::Object* MakeHomeCanvas(platform::Scene& scene, const std::string& name
 platform::Text* MakeTitle(platform::Object* canvas, const std::string& text, float y = -110);
 // "Back" in the top-left corner: the router's back step.
 platform::Button* MakeBackButton(platform::Object* canvas);
+// The cream card a form sits on, centred at (0, y).
+platform::Object* MakeFormCard(platform::Object* canvas, platform::Vec2 size, float y);
+// A string field of a service record; empty when absent or not a string.
+std::string TextOf(const nlohmann::json& record, const char* key);
 // A small caption above a form field.
 void MakeCaption(platform::Object* parent, const std::string& text, platform::Vec2 position, float width = 600);
 // The error dialog: one "OK" that closes it, icon "ERROR".

@@ -72,10 +72,7 @@ void BuildLoginScreen(Scene& scene) {
   auto* screen = canvas->AddComponent<LoginScreen>();
   MakeTitle(canvas, "Grown-ups: sign in");
   MakeBackButton(canvas);
-  Object* card = MakeBox(canvas, "form", {0.5f, 0.5f}, {0, -40}, {1100, 700});
-  auto* face = AddPanel(card, Palette::Cream, 48);
-  face->outlineWidth = 8;
-  face->outline = Palette::Sun;
+  Object* card = MakeFormCard(canvas, {1100, 700}, -40);
   MakeCaption(card, "E-mail", {-180, 270}, 700);
   screen->emailInput = MakeRef(MakeTextField(card, "emailInput", "you@example.com", {0.5f, 0.5f}, {0, 190}, {900, 110}));
   MakeCaption(card, "Password", {-180, 100}, 700);

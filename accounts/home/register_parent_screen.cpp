@@ -15,7 +15,7 @@ using namespace Lumora::UI;
 using Lumora::API::HttpStatusCode;
 
 namespace {
-std::string TextOf(const Ref<InputField>& f) { return f ? f->text : std::string(); }
+std::string Typed(const Ref<InputField>& f) { return f ? f->text : std::string(); }
 
 void Enable(const Ref<RegisterParentScreen>& self) {
   if (self && self->submitButton) self->submitButton->interactable = true;
@@ -34,12 +34,12 @@ void RegisterParentScreen::LateUpdate() {
 nlohmann::ordered_json RegisterParentScreen::Record() const {
   nlohmann::ordered_json r = nlohmann::ordered_json::object();
   r["avatar"] = "avatar-1";
-  r["email"] = TextOf(emailAddressInput);
-  r["username"] = TextOf(emailAddressInput);
-  r["firstName"] = TextOf(firstNameInput);
-  r["lastName"] = TextOf(lastNameInput);
-  r["password"] = TextOf(passwordInput);
-  r["promoCode"] = TextOf(promoInput);
+  r["email"] = Typed(emailAddressInput);
+  r["username"] = Typed(emailAddressInput);
+  r["firstName"] = Typed(firstNameInput);
+  r["lastName"] = Typed(lastNameInput);
+  r["password"] = Typed(passwordInput);
+  r["promoCode"] = Typed(promoInput);
   r["receivePromotions"] = receivePromotions;
   r["userType"] = "Parent";
   return r;
@@ -86,10 +86,7 @@ void BuildRegisterParentScreen(Scene& scene) {
   auto* screen = canvas->AddComponent<RegisterParentScreen>();
   MakeTitle(canvas, "Make a home account", -90);
   MakeBackButton(canvas);
-  Object* card = MakeBox(canvas, "form", {0.5f, 0.5f}, {0, -60}, {1500, 820});
-  auto* face = AddPanel(card, Palette::Cream, 48);
-  face->outlineWidth = 8;
-  face->outline = Palette::Sun;
+  Object* card = MakeFormCard(canvas, {1500, 820}, -60);
   auto field = [&](const char* name, const char* caption, const char* hint, Vec2 at, float width, bool secret = false) {
     MakeCaption(card, caption, {at.x, at.y + 85}, width);
     return MakeRef(MakeTextField(card, name, hint, {0.5f, 0.5f}, at, {width, 100}, 48, secret));

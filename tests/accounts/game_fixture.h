@@ -15,8 +15,12 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/ui.h"
+#include "platform/ui_system.h"
+#include "service/api.h"
 #include "service/player.h"
 #include "service/player_hooks.h"
+#include "shell/ui_controller.h"
 #include "tests/support/temp_dir.h"
 
 namespace accountstest {
@@ -68,6 +72,37 @@ class GameFixture : public ::testing::Test {
     return true;
   }
   platform::Preferences& Prefs() { return game->engine().prefs(); }
+
+  // The screen is loaded and has run its start steps.
+  bool ScreenUp(const std::string& name) {
+    const bool up = StepUntil([&] {
+      platform::Scene* s = game->engine().sceneByName(name);
+      return s && !s->isUnloading() && !Lumora::UI::UIController::curAsync;
+    });
+    Frames(2);
+    return up;
+  }
+  // A tap on the object's middle, as a finger would make it; fails when
+  // something else covers it there.
+  void Tap(const std::string& name) {
+    platform::Object* target = nullptr;
+    ASSERT_TRUE(StepUntil([&] { return (target = game->engine().FindByName(name)) && target->activeInHierarchy(); }))
+        << "no " << name;
+    platform::Vec2 at = platform::RectTransform::Of(*target)->CanvasRect().Center();
+    platform::Object* hit = game->ui().HitTest(at);
+    bool within = false;
+    for (platform::Object* o = hit; o; o = o->parent()) within = within || o == target;
+    ASSERT_TRUE(within) << name << " is covered by " << (hit ? hit->name() : "nothing");
+    game->ui().input().Push({platform::InputEvent::Kind::PointerDown, at, {}});
+    Frames(1);
+    game->ui().input().Push({platform::InputEvent::Kind::PointerUp, at, {}});
+    Frames(2);
+  }
+  // Waits for every request to be answered.
+  void SettleRequests() {
+    ASSERT_TRUE(StepUntil([] { return Lumora::API::API::getInstance()->pendingCount() == 0; }));
+    Frames(3);
+  }
   std::filesystem::path dataDir() const { return tmp / "data"; }
   std::filesystem::path signInFile() const { return dataDir() / "playerInfo.dat"; }
 

@@ -136,27 +136,37 @@ TEST_F(HomeFlowsTest, TheFirstChildOfANewParentGetsAGroupNamedAfterTheParent) {
   EXPECT_TRUE(Logged("SWITCH VIEW: ChildSelect"));
 }
 
-TEST_F(HomeFlowsTest, AThirdChildIsPostedAfterTheTwoShown) {
+TEST_F(HomeFlowsTest, AParentsOwnRosterEntryGetsNoCardAndTheCardsStayContiguous) {
   SetParent();
-  const std::string two = R"([{"_id":"g1","roster":[)"
-                          R"({"userType":"Player","firstName":"Ada","lastName":"Reed","username":"ada","iconPassword":"1,2"},)"
-                          R"({"userType":"Parent","firstName":"Robin","lastName":"Reed","username":"robin"},)"
-                          R"({"userType":"Player","firstName":"Ben","lastName":"Reed","username":"ben","iconPassword":"3,4"}]}])";
-  Stage("/user/p1/group", 200, two);
-  Stage("/group/g1/roster", 200, "{}");
-  Stage("/user", 200, R"({"_id":"p1","userType":"Parent"})");
+  Stage("/user/p1/group", 200,
+        R"([{"_id":"g0","roster":[]},{"_id":"g1","roster":[)"
+        R"({"userType":"Player","firstName":"Ada","lastName":"Reed","username":"ada","iconPassword":"1,2"},)"
+        R"({"userType":"Parent","firstName":"Robin","lastName":"Reed","username":"robin"},)"
+        R"({"userType":"Player","firstName":"Ben","lastName":"Reed","username":"ben","iconPassword":"3,4"}]}])");
   auto* select = Open<ChildSelectScreen>("GoTo_ChildSelect");
   ASSERT_NE(select, nullptr);
-  Settle();
-  // Two cards, contiguous although the parent's own entry sits between
-  // them, and the add-child card after them.
-  ASSERT_EQ(select->cardsShown(), 2);
+  ASSERT_TRUE(StepUntil([&] { return select->cardsShown() == 2; }));
   Object* content = select->scrollContent.get();
   auto x = [&](const char* name) { return RectTransform::Of(*content->FindChild(name))->anchoredPosition.x; };
   EXPECT_FLOAT_EQ(x("childCard0"), 95);
   EXPECT_FLOAT_EQ(x("childCard1"), 570);
   EXPECT_FLOAT_EQ(x("addPlayerButton"), 1045);
   EXPECT_EQ(content->FindChild("childCard2"), nullptr);
+  EXPECT_EQ(content->FindChild("childCard1/cardName")->GetComponent<Text>()->text, "Ben Reed");
+  EXPECT_EQ(Lumora::API::GroupAPI::groupID, "g1") << "the last group is the family's";
+}
+
+TEST_F(HomeFlowsTest, AThirdChildIsPostedAfterTheTwoShown) {
+  SetParent();
+  Stage("/user/p1/group", 200,
+        R"([{"_id":"g1","roster":[)"
+        R"({"userType":"Player","firstName":"Ada","lastName":"Reed","username":"ada","iconPassword":"1,2"},)"
+        R"({"userType":"Player","firstName":"Ben","lastName":"Reed","username":"ben","iconPassword":"3,4"}]}])");
+  Stage("/group/g1/roster", 200, "{}");
+  Stage("/user", 200, R"({"_id":"p1","userType":"Parent"})");
+  auto* select = Open<ChildSelectScreen>("GoTo_ChildSelect");
+  ASSERT_NE(select, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return select->cardsShown() == 2; }));
 
   auto* add = Open<AddChildScreen>("GoTo_AddChild");
   ASSERT_NE(add, nullptr);
@@ -178,12 +188,11 @@ TEST_F(HomeFlowsTest, AThirdChildIsPostedAfterTheTwoShown) {
   auto roster = To("POST", "/group/g1/roster");
   ASSERT_EQ(roster.size(), 1u);
   auto sent = nlohmann::json::parse(roster[0].body);
-  ASSERT_EQ(sent.size(), 4u);  // the whole roster as the service gave it, then the new child
-  EXPECT_EQ(sent[0]["firstName"], "Ada");
-  EXPECT_EQ(sent[1]["userType"], "Parent");
-  EXPECT_EQ(sent[2]["firstName"], "Ben");
-  EXPECT_EQ(sent[3]["firstName"], "Cy");
-  EXPECT_EQ(sent[3]["existing"], false);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0]["username"], "ada");
+  EXPECT_EQ(sent[1]["username"], "ben");
+  EXPECT_EQ(sent[2]["firstName"], "Cy");
+  EXPECT_EQ(sent[2]["existing"], false);
 }
 
 TEST_F(HomeFlowsTest, EveryRefusedStepShowsItsDialogAndGivesTheButtonBack) {

@@ -9,6 +9,7 @@
 #include "accounts/encryption.h"
 #include "accounts/sign_in_file.h"
 #include "tests/support/legacy_sign_in.h"
+#include "tests/accounts/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -36,15 +37,9 @@ class InspectSignInTest : public ::testing::Test {
     ProgramRun r;
     const int rc = std::system(cmd.c_str());
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
-    r.out = Read(tmp / "out");
-    r.err = Read(tmp / "err");
+    r.out = accountstest::FileBytes(tmp / "out");
+    r.err = accountstest::FileBytes(tmp / "err");
     return r;
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
   }
   std::string Put(const std::string& name, const std::string& bytes) {
     return tmp.Write(name, bytes).string();
@@ -75,7 +70,7 @@ TEST_F(InspectSignInTest, AFileItCannotReadGetsOneLineWithTheReason) {
   const std::string good = (tmp / "good.dat").string();
   ASSERT_TRUE(
       Marblemoor::SignInFile::Write(good, {std::string("p@x.y"), *Marblemoor::Encryption::Encrypt("pw"), true}, nullptr));
-  std::string tampered = Read(good);
+  std::string tampered = accountstest::FileBytes(good);
   tampered.back() ^= 1;
   const std::string legacy = testsupport::LegacySignInFile(std::string("p@x.y"), std::string("pw"), true);
   fs::create_directories(tmp / "a-folder");

@@ -19,6 +19,7 @@
 #include "service/player_hooks.h"
 #include "service/user_api.h"
 #include "shell/base64.h"
+#include "tests/accounts/file_bytes.h"
 #include "tests/accounts/game_fixture.h"
 #include "tests/support/legacy_sign_in.h"
 #include "tests/support/staged_server.h"
@@ -29,12 +30,6 @@ using Marblemoor::LocalDataUtil;
 using testsupport::Connection;
 using testsupport::ReceivedRequest;
 
-std::string Bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A service that knows one account and answers its sign-in and profile.
 class RememberedSignInTest : public accountstest::GameFixture {
@@ -139,7 +134,7 @@ TEST_F(RememberedSignInTest, SavedSignInIsResumedAfterARestartByAccountKind) {
 TEST_F(RememberedSignInTest, EveryFailedResumeEndsWithOneLogLineAndNoSignIn) {
   Start(server.Root());
   Util()->Save(user, password);
-  const std::string good = Bytes(signInFile());
+  const std::string good = accountstest::FileBytes(signInFile());
   std::string tampered = good;
   tampered[tampered.size() / 2] ^= 0x20;
   testsupport::LegacyLayout noMarker;
@@ -196,7 +191,7 @@ TEST_F(RememberedSignInTest, EveryFailedResumeEndsWithOneLogLineAndNoSignIn) {
       EXPECT_EQ(Prefs().GetString("auth_token"), "");
     }
     if (std::string(c.name) == "a file of another key store") {
-      EXPECT_EQ(Bytes(signInFile()), good) << "the unreadable record was changed";
+      EXPECT_EQ(accountstest::FileBytes(signInFile()), good) << "the unreadable record was changed";
     }
   }
 }
@@ -217,7 +212,7 @@ TEST_F(RememberedSignInTest, LegacyRecordSignsInAndIsThenInTheProtectedForm) {
   ASSERT_EQ(AuthBodies().size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(AuthBodies()[0]), (nlohmann::json{{"username", user}, {"password", password}}));
   EXPECT_TRUE(Logged("SWITCH VIEW: ChildSelect"));
-  const std::string now = Bytes(signInFile());
+  const std::string now = accountstest::FileBytes(signInFile());
   EXPECT_EQ(now.rfind("MMSIGNIN", 0), 0u);
   Marblemoor::SignInRead read = Marblemoor::SignInFile::Read(signInFile().string());
   ASSERT_EQ(read.status, Marblemoor::SignInRead::Status::Read) << read.error;
@@ -290,12 +285,12 @@ TEST_F(RememberedSignInTest, NoPasswordKeyNonceOrCiphertextReachesTheLog) {
   Prefs().SetString("PlayerType", "Home");
   Restart();
   Settle();
-  const std::string file = Bytes(signInFile());
+  const std::string file = accountstest::FileBytes(signInFile());
   ASSERT_EQ(file.rfind("MMSIGNIN", 0), 0u);
   Util()->Forget();
   Util()->Load();
   Settle();
-  std::string spoiled = Bytes(signInFile());
+  std::string spoiled = accountstest::FileBytes(signInFile());
   spoiled[20] ^= 1;
   std::ofstream(signInFile(), std::ios::binary | std::ios::trunc) << spoiled;
   Util()->Load();
@@ -305,7 +300,7 @@ TEST_F(RememberedSignInTest, NoPasswordKeyNonceOrCiphertextReachesTheLog) {
   Marblemoor::SignInRead now = Marblemoor::SignInFile::Parse(file);
   ASSERT_EQ(now.status, Marblemoor::SignInRead::Status::Read);
   const std::string sealed = file.substr(9);
-  const std::string key = Bytes(tmp / "keys" / "sign-in.key");
+  const std::string key = accountstest::FileBytes(tmp / "keys" / "sign-in.key");
   ASSERT_EQ(key.size(), 32u);
   for (const std::string& bytes : {sealed, sealed.substr(0, 12), key, *Lumora::UI::Base64Decode(*now.data.password),
                                    Lumora::UI::Base64Decode(*now.data.password)->substr(0, 12)}) {

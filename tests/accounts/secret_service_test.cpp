@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "tests/accounts/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -21,12 +22,6 @@ std::string Which(const std::string& program) {
   return "";
 }
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class SecretServiceTest : public ::testing::Test {
  protected:
@@ -63,11 +58,11 @@ class SecretServiceTest : public ::testing::Test {
     const std::string cmd = "timeout 120 '" + session_ + "' -- sh '" + file.string() + "' > '" +
                             (tmp / "session.log").string() + "' 2>&1";
     const int rc = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << ReadAll(tmp / "session.log");
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << accountstest::FileBytes(tmp / "session.log");
     std::vector<std::string> out;
     for (size_t i = 0; i < steps.size(); ++i) {
-      out.push_back(ReadAll(tmp / ("out" + std::to_string(i))));
-      const std::string err = ReadAll(tmp / ("err" + std::to_string(i)));
+      out.push_back(accountstest::FileBytes(tmp / ("out" + std::to_string(i))));
+      const std::string err = accountstest::FileBytes(tmp / ("err" + std::to_string(i)));
       if (!err.empty()) std::cerr << "key-store-probe " << steps[i] << ": " << err;
     }
     return out;
@@ -92,7 +87,7 @@ TEST_F(SecretServiceTest, KeyIsCreatedOnFirstUseAndFoundAgainByASecondProcess) {
   EXPECT_EQ(out[5], "user parent@example.org\n");
   // The keyring file holds the key; the sign-in file never holds the password.
   EXPECT_TRUE(fs::exists(tmp / "alice" / "data" / "keyrings"));
-  EXPECT_EQ(ReadAll(file).find("secret-pw"), std::string::npos);
+  EXPECT_EQ(accountstest::FileBytes(file).find("secret-pw"), std::string::npos);
 
   // The same file in another user's keyring does not open.
   auto other = InSession("bob", {"find sign-in", "read " + file, "create sign-in", "read " + file});

@@ -11,6 +11,7 @@
 #include "accounts/sign_in_file.h"
 #include "platform/log.h"
 #include "tests/support/legacy_sign_in.h"
+#include "tests/accounts/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -21,12 +22,6 @@ using Marblemoor::SignInFile;
 using Marblemoor::SignInForm;
 using Marblemoor::SignInRead;
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class SignInFileTest : public ::testing::Test {
  protected:
@@ -48,7 +43,7 @@ class SignInFileTest : public ::testing::Test {
 TEST_F(SignInFileTest, ProtectedRecordRoundTripsAndSaysItsForm) {
   std::string why;
   ASSERT_TRUE(SignInFile::Write(path, Record("parent@example.org", "hunter22", true), &why)) << why;
-  const std::string bytes = Bytes(path);
+  const std::string bytes = accountstest::FileBytes(path);
   EXPECT_EQ(bytes.substr(0, 9), std::string("MMSIGNIN\x01", 9));
   for (const char* secret : {"hunter22", "parent@example.org", "loadOnStart"})
     EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << " is readable in the file";
@@ -74,7 +69,7 @@ TEST_F(SignInFileTest, ProtectedRecordRoundTripsAndSaysItsForm) {
 
 TEST_F(SignInFileTest, EveryChangedByteMakesTheFileUnreadable) {
   ASSERT_TRUE(SignInFile::Write(path, Record("p@x.y", "pw", true), nullptr));
-  const std::string good = Bytes(path);
+  const std::string good = accountstest::FileBytes(path);
   for (size_t i = 0; i < good.size(); ++i) {
     for (unsigned char flip : {0x01, 0x80}) {
       std::string bad = good;
@@ -90,7 +85,7 @@ TEST_F(SignInFileTest, EveryChangedByteMakesTheFileUnreadable) {
 
 TEST_F(SignInFileTest, FormsAndFilesItCannotReadGiveAReason) {
   ASSERT_TRUE(SignInFile::Write(path, Record("p@x.y", "pw", true), nullptr));
-  std::string newer = Bytes(path);
+  std::string newer = accountstest::FileBytes(path);
   newer[8] = 2;
   const std::string legacy = testsupport::LegacySignInFile(std::string("p@x.y"), std::string("pw"), true);
   struct Case {
@@ -127,13 +122,13 @@ TEST_F(SignInFileTest, FormsAndFilesItCannotReadGiveAReason) {
 
 TEST_F(SignInFileTest, AFailedWriteLeavesTheOldRecord) {
   ASSERT_TRUE(SignInFile::Write(path, Record("old@x.y", "pw", true), nullptr));
-  const std::string before = Bytes(path);
+  const std::string before = accountstest::FileBytes(path);
   // The temporary file cannot be made: a folder stands in its place.
   fs::create_directory(path + ".tmp");
   std::string why;
   EXPECT_FALSE(SignInFile::Write(path, Record("new@x.y", "pw", true), &why));
   EXPECT_NE(why.find("cannot create"), std::string::npos) << why;
-  EXPECT_EQ(Bytes(path), before);
+  EXPECT_EQ(accountstest::FileBytes(path), before);
   fs::remove(path + ".tmp");
   // A crash half way through a write leaves a partial temporary file; the
   // record is still the old one, and the next write goes through.
@@ -144,11 +139,11 @@ TEST_F(SignInFileTest, AFailedWriteLeavesTheOldRecord) {
   ASSERT_TRUE(SignInFile::Write(path, Record("new@x.y", "pw", true), &why)) << why;
   EXPECT_EQ(SignInFile::Read(path).data.username, "new@x.y");
   EXPECT_FALSE(fs::exists(path + ".tmp"));
-  const std::string after = Bytes(path);
+  const std::string after = accountstest::FileBytes(path);
   // Without a key store nothing is written at all.
   Marblemoor::Encryption::SetKeyStore(nullptr);
   EXPECT_FALSE(SignInFile::Write(path, {std::string("other@x.y"), std::string("x"), true}, &why));
-  EXPECT_EQ(Bytes(path), after);
+  EXPECT_EQ(accountstest::FileBytes(path), after);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/usage.h"
 #include "service/stage_attempt_api.h"
+#include "shell/ui_controller.h"
 #include "true_or_false_fixture.h"
 
 namespace {
@@ -205,6 +206,36 @@ TEST_F(TrueOrFalseFixture, ARefusedAttemptStartIsSentAgainAloneKeepingTheAnswers
   EXPECT_EQ(GameUtils::questionsAsked, 2);
   EXPECT_EQ(game->activeOptions.size(), 2u);
   EXPECT_EQ(engine().FindAllOfType<Marblemoor::Option>().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrueOrFalseFixture, TheBackControlLeavesTheStageWithNoStarsAndReportsIt) {
+  ServeLevel(Level(4));
+  GameTrueOrFalse* game = Open(MakeStage(4));
+  ASSERT_TRUE(RunUntil([&] { return DemoShown(); }));
+  CloseDemo();
+  ASSERT_TRUE(RunUntil([&] { return Awaiting(); }));
+  Press(game->stageQuestions[0].isRight ? "trueButton" : "falseButton");
+  Run(0.2);
+  auto* ui = Lumora::UI::UIController::getInstance();
+  ASSERT_NE(ui, nullptr);
+  ui->Back();
+  ASSERT_TRUE(RunUntil([&] { return engine().sceneByName("TrueOrFalse") == nullptr; }, 5));
+  EXPECT_TRUE(GameUtils::backedOut);
+  EXPECT_EQ(GameUtils::GetStars(), 0);
+  const auto& events = engine().usage().Recorded();
+  auto back = std::find_if(events.begin(), events.end(), [](const platform::UsageEvent& e) { return e.name == "game.back"; });
+  ASSERT_NE(back, events.end());
+  EXPECT_EQ(std::get<std::string>(back->data.at("stage")), "21");
+  EXPECT_EQ(std::get<int32_t>(back->data.at("questions answered")), 1);  // the next one is not asked yet
+  // Leaving still closes the attempt and queues the level, with no stars.
+  Run(0.2);
+  EXPECT_EQ(host->RequestsFor("/stageAttempt/att-1").size(), 1u);
+  ASSERT_TRUE(Lumora::API::Player::unsentProgress.contains(7));
+  EXPECT_EQ(Lumora::API::Player::unsentProgress[7].starsEarned, 0);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ class GameService {
   bool ok() const { return port_ > 0 && !sheet_.accounts.empty(); }
   // Why the engine is not there (PostgreSQL not installed); empty if it is.
   const std::string& skipReason() const { return skipReason_; }
+  const std::string& databaseUrl() const { return databaseUrl_; }  // postgresql only
   // Rows of one query on the service's store, columns as text.
   std::vector<std::vector<std::string>> Query(const std::string& sql);
   std::string Problem();

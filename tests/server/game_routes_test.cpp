@@ -1,6 +1,7 @@
 // The game routes of a running marblemoor-service, as the game calls them,
 // with the fixture content and the demo accounts; what reached the store
 // is read back from the database.
+#include <libpq-fe.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -576,6 +577,44 @@ TEST(GameRoutesSignInBurst, SignInsWaitForHashingWithoutHoldingTheOtherRoutesWor
   for (std::thread& signer : signers) signer.join();
   EXPECT_EQ(worlds.status, 200) << worlds.text;
   EXPECT_LT(finishedBefore, kSignIns) << "the world list waited for every sign-in";
+}
+
+}  // namespace
+
+namespace {
+
+// Runs one statement on the cluster's maintenance database.
+void Admin(const std::string& databaseUrl, const std::string& sql) {
+  const std::string root = databaseUrl.substr(0, databaseUrl.rfind('/')) + "/postgres";
+  PGconn* conn = PQconnectdb(root.c_str());
+  PQclear(PQexec(conn, sql.c_str()));
+  PQfinish(conn);
+}
+
+TEST(GameRoutesDatabaseDown, WhilePostgresqlIsAwayTheServiceAnswers503AndComesBackByItself) {
+  GameService service({}, "postgresql");
+  if (!service.skipReason().empty()) GTEST_SKIP() << service.skipReason();
+  ASSERT_TRUE(service.ok()) << service.Problem();
+  const std::string token = service.SignIn("student");
+  const std::string id = service.Call("GET", "/user", token).body["_id"];
+  ASSERT_EQ(service.Call("PUT", "/user/progressNoResponse", token,
+                         json::array({{{"playerID", id}, {"level", 1}, {"isMastered", true}, {"stars", 3}}}))
+                .status,
+            200);
+  const std::string name = service.databaseUrl().substr(service.databaseUrl().rfind('/') + 1);
+  // The database goes away: no new connections, the open ones cut.
+  Admin(service.databaseUrl(), "ALTER DATABASE " + name + " ALLOW_CONNECTIONS false");
+  Admin(service.databaseUrl(), "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name + "'");
+  for (int i = 0; i < 10; ++i) {
+    Answer away = service.Call("GET", "/world", token);
+    EXPECT_EQ(away.status, 503) << away.text;
+    ASSERT_TRUE(away.body.is_object()) << away.text;
+    EXPECT_TRUE(away.body["message"].is_string());
+  }
+  // Back again: every connection makes its link anew on its next request.
+  Admin(service.databaseUrl(), "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true");
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(service.Call("GET", "/world", token).status, 200);
+  EXPECT_EQ(service.Call("GET", "/stage/world/1", token).body[0]["starsEarned"], 3);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import avatars  # noqa: E402
 import icons  # noqa: E402
 import interface  # noqa: E402
 import monsters  # noqa: E402
@@ -51,6 +52,7 @@ def pictures():
         yield f"ThemeArt/Landing/hills_{kind}", scenes.landing_hills(kind)
     yield "ThemeArt/Landing/clouds", scenes.landing_clouds()
     yield from interface.pictures()
+    yield from avatars.pictures()
 
 
 def main():
