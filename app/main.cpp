@@ -3,124 +3,84 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "accounts/sign_in_inspect.h"
 #include "app/game.h"
+#include "app/options.h"
 #include "app/scenario.h"
-#include "app/stage_launch.h"
+#include "platform/device.h"
+#include "platform/instance_lock.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
-
-void Usage() {
-  std::cout << "usage: marblemoor [--headless] [--scenario FILE] [--frames N] [--data-dir DIR]\n"
-               "                  [--config FILE] [--api URL] [--seed N] [--renderer software|accelerated]\n"
-               "  no flags        play in a window\n"
-               "  --headless      run without a window on the virtual clock\n"
-               "  --scenario FILE run a scenario headless; exit 1 on the first failed expectation\n"
-               "  --frames N      headless: stop after N frames\n"
-               "  --data-dir DIR  keep preferences and usage events in DIR\n"
-               "  --config FILE   use this configuration document\n"
-               "  --api URL       use this backend service root\n"
-               "  --player        sign in a demo player of the reference service (marblemoor-service\n"
-               "                  --demo; --demo-player NAME, --demo-sheet FILE) and open world select\n"
-               "  --renderer accelerated  draw through the GPU (default: software)\n"
-               "  --inspect-sign-in FILE  print the form, user name and loadOnStart of a\n"
-               "                  remembered sign-in file (never its password)\n"
-               "  --stage W:S     developer: sign in a demo player of the reference service and play\n"
-               "                  stage S of world W (--demo-player NAME and --demo-sheet FILE choose\n"
-               "                  who; --skip-demo closes the demonstration at once)\n";
-}
+void OnSignal(int sig) { g_stop = sig; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto processStart = std::chrono::steady_clock::now();
-  Marblemoor::GameSettings settings;
-  std::string scenario;
-  long frames = -1;
-  bool accelerated = false;
-  std::optional<Marblemoor::StageLaunch> stage;
-  std::string demoPlayer, demoSheet;
-  bool skipDemo = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto next = [&](const char* flag) -> std::string {
-      if (i + 1 >= argc) {
-        std::cerr << "marblemoor: " << flag << " needs a value\n";
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    try {
-      if (a == "--headless") settings.headless = true;
-      else if (a == "--scenario") scenario = next("--scenario");
-      else if (a == "--frames") frames = std::stol(next("--frames"));
-      else if (a == "--data-dir") settings.dataDir = next("--data-dir");
-      else if (a == "--config") settings.configFile = next("--config");
-      else if (a == "--api") settings.api = next("--api");
-      else if (a == "--renderer") accelerated = next("--renderer") == "accelerated";
-      else if (a == "--seed") settings.seed = std::stoull(next("--seed"));
-      else if (a == "--stage") {
-        std::string value = next("--stage");
-        stage = Marblemoor::ParseStageFlag(value);
-        if (!stage) {
-          std::cerr << "marblemoor: --stage needs WORLD:STAGE, like 1:3 (got \"" << value << "\")\n";
-          return 2;
-        }
-      } else if (a == "--player") {
-        stage = Marblemoor::StageLaunch{};
-      } else if (a == "--demo-player") demoPlayer = next("--demo-player");
-      else if (a == "--skip-demo") skipDemo = true;
-      else if (a == "--demo-sheet") demoSheet = next("--demo-sheet");
-      else if (a == "--inspect-sign-in") {
-        const std::string file = next("--inspect-sign-in");
-        platform::Log::SetEcho(false);
-        return Marblemoor::InspectSignInFile(file, std::cout, std::cerr, platform::MakeDesktopKeyStore());
-      }
-      else if (a == "--help" || a == "-h") {
-        Usage();
-        return 0;
-      } else {
-        std::cerr << "marblemoor: unknown option " << a << "\n";
-        Usage();
-        return 2;
-      }
-    } catch (const std::exception&) {
-      std::cerr << "marblemoor: " << a << " needs a number\n";
-      return 2;
-    }
+  auto parsed = Marblemoor::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::cerr << "marblemoor: " << parsed.error << "\n";
+    Marblemoor::PrintUsage();
+    return 2;
   }
-  if (!scenario.empty()) settings.headless = true;
+  Marblemoor::Options& options = parsed.options;
+  Marblemoor::GameSettings& settings = options.settings;
+  if (options.help) {
+    Marblemoor::PrintUsage();
+    return 0;
+  }
+  if (options.inspectSignIn) {
+    platform::Log::SetEcho(false);
+    return Marblemoor::InspectSignInFile(*options.inspectSignIn, std::cout, std::cerr, platform::MakeDesktopKeyStore());
+  }
+  const std::string& scenario = options.scenario;
+  const long frames = options.frames;
+  const bool accelerated = options.accelerated;
   // In a window SDL turns these signals into a quit event itself.
   if (settings.headless) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
   }
 
+  // A second game on the same data folder would share its preferences and
+  // sign-in files with this one: it is refused.
+  if (settings.dataDir.empty()) settings.dataDir = platform::Device::DefaultDataFolder();
+  std::string lockProblem;
+  auto lock = platform::InstanceLock::Acquire(settings.dataDir, lockProblem);
+  if (!lock) {
+    std::cerr << "marblemoor: " << lockProblem << "; close it first, or give this one its own --data-dir\n";
+    return 1;
+  }
+
   if (!platform::sdl::InitSdl(settings.headless, accelerated)) return 1;
+  if (!settings.headless && !platform::sdl::HasDisplay()) {
+    std::cerr << "marblemoor: no display; use --headless\n";
+    platform::sdl::QuitSdl();
+    return 1;
+  }
   int rc = 0;
   {
     Marblemoor::Game game(settings);
-    game.Boot();
-    if (stage) {
-      stage->player = demoPlayer;
-      stage->sheet = demoSheet;
-      stage->skipDemo = skipDemo;
-      Marblemoor::LaunchStage(game.engine(), *stage);
+    if (!game.Boot()) {
+      std::cerr << "marblemoor: the configuration could not be read (see the log above)\n";
+      rc = 1;
     }
-    if (settings.headless) {
+    if (rc == 0 && options.stage) Marblemoor::LaunchStage(game.engine(), *options.stage);
+    if (rc == 0 && settings.headless) {
       platform::sdl::OffscreenPresenter offscreen;
       game.SetPresenter(&offscreen);
       if (!scenario.empty()) {
-        rc = Marblemoor::ScenarioRunner(game, offscreen).Run(scenario);
+        Marblemoor::ScenarioRunner runner(game, offscreen);
+        runner.SetStopFlag(&g_stop);
+        rc = runner.Run(scenario);
       } else {
         // A bounded run goes as fast as it can; an open-ended one (a bot
         // or a server-side run) keeps pace with the wall clock.
@@ -133,7 +93,7 @@ int main(int argc, char** argv) {
           }
         }
       }
-    } else {
+    } else if (rc == 0) {
       auto window = platform::sdl::Window::Open("Marblemoor", 1280, 720);
       if (!window) {
         rc = 1;
@@ -144,5 +104,6 @@ int main(int argc, char** argv) {
     }
   }
   platform::sdl::QuitSdl();
+  if (g_stop != 0) rc = 128 + g_stop;  // stopped by a signal, not finished
   return rc;
 }

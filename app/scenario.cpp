@@ -1,5 +1,7 @@
 #include "app/scenario.h"
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -31,6 +33,19 @@ std::pair<std::string, std::string> SplitFirst(const std::string& s) {
 
 Text* TextOf(Object* o) { return o ? o->GetComponentInChildren<Text>() : nullptr; }
 
+// A whole number or a finite decimal, the whole text and nothing else.
+bool ParseNumber(const std::string& text, double& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool ParseCount(const std::string& text, long& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
 bool Within(const Object* o, const Object* root) {
   for (; o; o = o->parent())
     if (o == root) return true;
@@ -43,11 +58,16 @@ bool ScenarioRunner::Fail(const std::string& why) {
   return false;
 }
 
+bool ScenarioRunner::Frame() {
+  if (Stopped()) return false;
+  game_.engine().Step(1.0 / 60);
+  return !Stopped();
+}
+
 bool ScenarioRunner::Poll(const std::function<bool()>& ok) {
   double end = game_.engine().time() + kExpectTimeout;
   while (!ok()) {
-    if (game_.engine().time() >= end) return false;
-    Frame();
+    if (game_.engine().time() >= end || !Frame()) return false;
   }
   return true;
 }
@@ -92,19 +112,31 @@ bool ScenarioRunner::Drag(const std::string& from, const std::string& onto) {
 bool ScenarioRunner::Execute(const std::string& command, const std::string& rest) {
   Engine& e = game_.engine();
   if (command == "wait") {
-    e.Advance(std::stod(rest));
+    double seconds = 0;
+    if (!ParseNumber(rest, seconds) || seconds < 0 || seconds > 3600)
+      return Fail("wait: bad argument \"" + rest + "\": it is not a number of seconds from 0 to 3600");
+    const double end = e.time() + seconds - 1e-9;
+    while (e.time() < end)
+      if (!Frame()) return true;  // the caller reports the stop
     return true;
   }
   if (command == "frames") {
-    for (int i = std::stoi(rest); i > 0; --i) Frame();
+    long count = 0;
+    if (!ParseCount(rest, count) || count < 0 || count > 1000000)
+      return Fail("frames: bad argument \"" + rest + "\": it is not a whole number of frames from 0 to 1000000");
+    for (long i = 0; i < count; ++i)
+      if (!Frame()) return true;
     return true;
   }
   if (command == "press") return Press(rest);
   if (command == "type") {
     auto [name, text] = SplitFirst(rest);
+    // The target must be a text field before anything is pressed.
+    Object* target = nullptr;
+    if (!Poll([&] { return (target = e.FindByName(name)) && target->activeInHierarchy(); }))
+      return Fail("type " + name + ": no active object of that name");
+    if (!target->GetComponentInChildren<InputField>()) return Fail("type " + name + ": not a text field");
     if (!Press(name)) return false;
-    auto* field = e.FindByName(name)->GetComponentInChildren<InputField>();
-    if (!field) return Fail("type " + name + ": not a text field");
     game_.ui().input().Push({InputEvent::Kind::Text, {}, text});
     Frame();
     return true;
@@ -159,17 +191,20 @@ bool ScenarioRunner::Execute(const std::string& command, const std::string& rest
 }
 
 int ScenarioRunner::Run(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
-    std::cerr << "scenario " << path << ": cannot be read" << std::endl;
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path);
+  if (!in.is_open() || !in) {
+    std::cerr << "scenario " << path << ": cannot be read (not a readable file)" << std::endl;
     return 1;
   }
   std::string line;
-  int number = 0;
+  int number = 0, commands = 0;
   while (std::getline(in, line)) {
     ++number;
     line = Trim(line);
     if (line.empty() || line[0] == '#') continue;
+    ++commands;
     auto [command, rest] = SplitFirst(line);
     bool ok;
     try {
@@ -177,12 +212,21 @@ int ScenarioRunner::Run(const std::string& path) {
     } catch (const std::exception& ex) {
       ok = Fail(command + ": bad argument \"" + rest + "\"");
     }
+    if (Stopped()) {
+      std::cerr << "scenario " << path << ":" << number << ": stopped by a signal before the end" << std::endl;
+      return 1;
+    }
     if (!ok) {
       std::cerr << "scenario " << path << ":" << number << ": " << failure_ << std::endl;
       return 1;
     }
   }
-  std::cout << "scenario " << path << ": all " << number << " lines passed" << std::endl;
+  if (commands == 0) {
+    Fail("no commands");
+    std::cerr << "scenario " << path << ": has no commands" << std::endl;
+    return 1;
+  }
+  std::cout << "scenario " << path << ": all " << commands << " commands passed" << std::endl;
   return 0;
 }
 

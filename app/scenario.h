@@ -4,7 +4,11 @@
 //   expect-scene NAME | expect-text NAME TEXT | expect-dialog TITLE
 //   expect-log TEXT | screenshot FILE.png
 // Blank lines and lines starting with "#" are skipped. Expectations keep
-// stepping frames for up to ten virtual seconds before they fail.
+// stepping frames for up to ten virtual seconds before they fail. A wait is
+// a finite number of seconds from 0 to 3600, frames a whole number from 0
+// to 1,000,000; a file without a single command fails.
+#include <csignal>
+#include <functional>
 #include <string>
 
 #include "app/game.h"
@@ -18,6 +22,9 @@ class ScenarioRunner {
   // Runs the file; returns 0, or 1 after printing the first failure.
   int Run(const std::string& path);
   const std::string& failure() const { return failure_; }
+  // Checked every frame: once it reads non-zero the run stops and fails
+  // (a signal handler sets it).
+  void SetStopFlag(const volatile std::sig_atomic_t* stop) { stop_ = stop; }
 
  private:
   bool Execute(const std::string& command, const std::string& rest);
@@ -25,12 +32,14 @@ class ScenarioRunner {
   bool Press(const std::string& name);
   bool Drag(const std::string& from, const std::string& onto);
   bool Fail(const std::string& why);
-  void Frame() { game_.engine().Step(1.0 / 60); }
+  bool Stopped() const { return stop_ && *stop_ != 0; }
+  bool Frame();  // false once the run is stopped
 
   Game& game_;
   platform::Presenter& presenter_;
   std::string failure_;
   std::string baseDir_;
+  const volatile std::sig_atomic_t* stop_ = nullptr;
 };
 
 }  // namespace Marblemoor

@@ -17,6 +17,7 @@ Targets: p99 under 10 ms, RSS under 200 MB, exit 0 within 6 s after
 SIGTERM, the classroom within 2x of nginx.
 """
 import asyncio
+import multiprocessing
 import os
 import resource
 import shutil
@@ -125,19 +126,27 @@ async def slowloris(port, stop, counts):
             await asyncio.sleep(0.2)
 
 
-async def probe(port, stop, samples):
-    while not stop.is_set():
+def probe(port, seconds, results):
+    """The new client, in a process of its own so that the load's event loop
+    does not delay it: a fresh connection and one /health every 10 ms."""
+    samples = []
+    end = time.time() + seconds
+    while time.time() < end:
         start = time.perf_counter()
         try:
-            reader, writer = await asyncio.open_connection("127.0.0.1", port)
-            writer.write(b"GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
-            status, _ = await read_answer(reader)
-            if status == 200:
-                samples.append((time.perf_counter() - start) * 1000)
-            writer.close()
+            with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
+                s.sendall(b"GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                data = b""
+                while True:
+                    chunk = s.recv(4096)
+                    if not chunk:
+                        break
+                    data += chunk
+            samples.append((time.perf_counter() - start) * 1000 if data.startswith(b"HTTP/1.1 200") else float("inf"))
         except OSError:
             samples.append(float("inf"))
-        await asyncio.sleep(0.01)
+        time.sleep(0.01)
+    results.put(samples)
 
 
 def percentile(values, p):
@@ -147,7 +156,7 @@ def percentile(values, p):
 
 async def held_load(proc, port, hold):
     stop = asyncio.Event()
-    held, samples, rss = [], [], []
+    held, rss = [], []
     counts = {"opened": 0, "closed by service": 0}
     tasks = []
     for start in range(0, IDLE, 500):
@@ -156,11 +165,17 @@ async def held_load(proc, port, hold):
         await asyncio.sleep(0.05)
     tasks += [asyncio.create_task(slowloris(port, stop, counts)) for _ in range(SLOW)]
     await asyncio.sleep(2)  # everything open before the probe starts
-    tasks.append(asyncio.create_task(probe(port, stop, samples)))
+    results = multiprocessing.Queue()
+    prober = multiprocessing.Process(target=probe, args=(port, hold, results))
+    prober.start()
     end = time.time() + hold
     while time.time() < end:
         rss.append(rss_mb(proc.pid))
         await asyncio.sleep(0.5)
+    while prober.is_alive() and results.empty():
+        await asyncio.sleep(0.1)
+    samples = results.get()
+    prober.join()
     print(f"held: {len(held)} idle kept-alive connections, {SLOW} slowloris "
           f"({counts['opened']} opened, {counts['closed by service']} closed by the service's head deadline)")
     print(f"new client /health over {len(samples)} requests: p50 {percentile(samples, 0.5):.2f} ms, "

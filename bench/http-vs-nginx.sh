@@ -3,13 +3,14 @@
 # files: requests per second and p99 latency from wrk for "/health" and a
 # 20 KB content file, at 32 and 256 connections, on every core and on two
 # (taskset -c 0,1; wrk then runs on other cores).
-#   bench/http-vs-nginx.sh [BUILD_DIR] [SECONDS]
+#   [ROUNDS=3] bench/http-vs-nginx.sh [BUILD_DIR] [SECONDS]
 # BUILD_DIR should hold a Release build (cmake -DCMAKE_BUILD_TYPE=Release).
 # Target: the service at 0.9 of nginx or better in every cell.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-release}"
 seconds="${2:-5}"
+rounds="${ROUNDS:-3}"
 service="$build/marblemoor-service"
 [ -x "$service" ] || { echo "no $service; build it first" >&2; exit 1; }
 command -v wrk >/dev/null || { echo "wrk is not installed" >&2; exit 1; }
@@ -36,11 +37,12 @@ start_service() {  # $1: taskset cpu list or "" ; sets port
   local prefix=()
   port=""
   [ -n "$1" ] && prefix=(taskset -c "$1")
+  rm -f "$work/service.out"
   "${prefix[@]}" "$service" --port 0 --data-dir "$work/data" --content "$work/content" \
     >"$work/service.out" 2>"$work/service.log" &
   pids+=($!)
   for _ in $(seq 200); do
-    port="$(sed -n 's/^listening on http:\/\/127.0.0.1://p' "$work/service.out")"
+    port="$(sed -n 's/^listening on http:\/\/127.0.0.1://p' "$work/service.out" 2>/dev/null)"
     [ -n "$port" ] && break
     sleep 0.05
   done
@@ -56,9 +58,12 @@ start_nginx() {  # $1: taskset cpu list or "" ; $2: workers ; sets port
   "${prefix[@]}" "$nginx" -c "$work/nginx.conf" -p "$work" -e "$work/nginx-error.log" &
   pids+=($!)
   for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$port/health" && break
+    curl -s -o /dev/null "http://127.0.0.1:$port/health" && return 0
     sleep 0.05
   done
+  echo "nginx did not start:" >&2
+  cat "$work/nginx-error.log" >&2
+  exit 1
 }
 
 stop_all() {
@@ -90,14 +95,21 @@ for setting in all two; do
   fi
   for path in /health /sprites/file20k.png; do
     for conns in 32 256; do
-      start_service "$server_cpus"; sport="$port"
-      taskset -c "$wrk_cpus" wrk -t2 -c"$conns" -d1s "http://127.0.0.1:$sport$path" >/dev/null  # warm up
-      result="$(measure "$sport" "$path" "$conns" "$wrk_cpus")"; read -r srps sp99 <<<"$result"
-      stop_all
-      start_nginx "$server_cpus" "$workers"; nport="$port"
-      taskset -c "$wrk_cpus" wrk -t2 -c"$conns" -d1s "http://127.0.0.1:$nport$path" >/dev/null
-      result="$(measure "$nport" "$path" "$conns" "$wrk_cpus")"; read -r nrps np99 <<<"$result"
-      stop_all
+      # Rounds alternate between the two; the best round of each counts,
+      # which keeps other work on a shared machine out of the figures.
+      srps=0; sp99=0; nrps=0; np99=0
+      for _ in $(seq "$rounds"); do
+        start_service "$server_cpus"; sport="$port"
+        taskset -c "$wrk_cpus" wrk -t2 -c"$conns" -d1s "http://127.0.0.1:$sport$path" >/dev/null  # warm up
+        result="$(measure "$sport" "$path" "$conns" "$wrk_cpus")"; read -r r p <<<"$result"
+        if [ "${r:-0}" -gt "$srps" ]; then srps="$r"; sp99="$p"; fi
+        stop_all
+        start_nginx "$server_cpus" "$workers"; nport="$port"
+        taskset -c "$wrk_cpus" wrk -t2 -c"$conns" -d1s "http://127.0.0.1:$nport$path" >/dev/null
+        result="$(measure "$nport" "$path" "$conns" "$wrk_cpus")"; read -r r p <<<"$result"
+        if [ "${r:-0}" -gt "$nrps" ]; then nrps="$r"; np99="$p"; fi
+        stop_all
+      done
       ratio="$(awk -v a="$srps" -v b="$nrps" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
       printf '%-10s %-12s %5s | %12s %9s | %12s %9s | %6s\n' "$setting" "${path##*/}" "$conns" \
         "$srps" "$sp99" "$nrps" "$np99" "$ratio"

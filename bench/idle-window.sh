@@ -12,10 +12,23 @@ hz=$(getconf CLK_TCK)
 
 measure() {  # name, command...
   local name=$1; shift
-  local display=":$((90 + RANDOM % 9))"
-  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number to the file.
+  local dispfile; dispfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dispfile" >/dev/null 2>&1 &
   local xvfb=$!
-  sleep 1
+  local n=""
+  for _ in $(seq 1 50); do
+    n=$(tr -dc '0-9' <"$dispfile")
+    [ -n "$n" ] && break
+    sleep 0.1
+  done
+  rm -f "$dispfile"
+  if [ -z "$n" ]; then
+    echo "$name: Xvfb did not start"
+    kill "$xvfb" 2>/dev/null
+    return
+  fi
+  local display=":$n"
   local err; err=$(mktemp)
   DISPLAY=$display SDL_AUDIODRIVER=dummy "$@" >/dev/null 2>"$err" &
   local pid=$!
@@ -33,7 +46,18 @@ measure() {  # name, command...
 }
 
 data=$(mktemp -d)
-measure marblemoor "$build/marblemoor" --data-dir "$data"
+# Every host on a closed loopback port: the measurement never leaves this
+# machine, whatever the build type's own configuration says.
+cat >"$data/offline.json" <<'JSON'
+{
+  "api": "http://127.0.0.1:9",
+  "contentHost": "http://127.0.0.1:9/",
+  "booksHost": "http://127.0.0.1:9",
+  "webSite": "http://127.0.0.1:9/site",
+  "crashReport": ""
+}
+JSON
+measure marblemoor "$build/marblemoor" --data-dir "$data/game" --config "$data/offline.json"
 if command -v tuxpaint >/dev/null; then
   measure tuxpaint tuxpaint --nosound --windowed --1024x768 --nolockfile
 fi

@@ -2,6 +2,7 @@
 
 #include "content/item_decoder.h"
 #include "content/s3.h"
+#include "platform/json_text.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -73,7 +74,7 @@ void ItemBank::DownloadLevelAssets(const nlohmann::json& level) {
   audioRequests.clear();
   spriteRequests.clear();
   platform::Log::Info("***LEVEL DATA***");
-  platform::Log::Info(level.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  platform::Log::Info(platform::JsonForLog(level));
   platform::Log::Info("***LEVEL DOWNLOAD START***");
 
   s3 = platform::MakeRef(FindCache());

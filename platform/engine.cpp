@@ -425,7 +425,10 @@ std::shared_ptr<AsyncOp> Engine::UnloadSceneAsync(const std::string& name) {
 }
 
 std::shared_ptr<AsyncOp> Engine::UnloadSceneAsync(Scene* s) {
-  if (!s || !s->loaded_) return nullptr;
+  // A pointer kept from earlier may name a scene that is gone already.
+  if (std::none_of(scenes_.begin(), scenes_.end(), [s](const std::unique_ptr<Scene>& owned) { return owned.get() == s; }))
+    return nullptr;
+  if (!s->loaded_) return nullptr;
   for (auto& op : ops_)
     if (op->kind_ == AsyncOp::Kind::Unload && op->target_ == s && !op->done_) return op;
   s->unloading_ = true;

@@ -14,8 +14,15 @@ Component::~Component() = default;
 
 Engine& Component::engine() const { return object_->engine(); }
 
-void Component::RunStep(const char* step, void (Component::*fn)()) noexcept {
-  RunGuarded(step, object_ ? std::string_view(object_->name()) : std::string_view(), [&] { (this->*fn)(); });
+void Component::StepFailed(const char* step) noexcept {
+  const std::string_view subject = object_ ? std::string_view(object_->name()) : std::string_view();
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Escaped(step, subject, e.what());
+  } catch (...) {
+    Log::Escaped(step, subject, nullptr);
+  }
 }
 
 bool Component::IsActiveAndEnabled() const {

@@ -84,8 +84,16 @@ class Component {
   friend class Object;
   friend class Engine;
   // Runs one of the steps above; an exception escaping it is logged (and
-  // forwarded) and the frame goes on.
-  void RunStep(const char* step, void (Component::*fn)()) noexcept;
+  // forwarded) and the frame goes on. Inline: the frame loop calls it for
+  // every component.
+  void RunStep(const char* step, void (Component::*fn)()) noexcept {
+    try {
+      (this->*fn)();
+    } catch (...) {
+      StepFailed(step);
+    }
+  }
+  void StepFailed(const char* step) noexcept;  // inside a catch: logs the exception
   Object* object_ = nullptr;
   std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
   std::unordered_map<std::string, std::function<void()>> methods_;

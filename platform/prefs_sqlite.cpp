@@ -1,5 +1,6 @@
 // Preferences kept in one SQLite file. Each write is its own transaction
-// with synchronous=FULL, so it is on disk when the call returns.
+// with synchronous=FULL, so it is on disk when the call returns. Writers on
+// other connections are waited for (up to five seconds), never dropped.
 #include <sqlite3.h>
 
 #include <string>
@@ -111,6 +112,10 @@ std::unique_ptr<Preferences> OpenPreferences(const std::string& file) {
       "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
       "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)";
   char* err = nullptr;
+  // Another connection to the file (a tool, a test, the game of a second
+  // process that was let in) holds the write lock only for one short
+  // transaction: wait for it instead of losing the write.
+  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, 5000);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, setup, nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
     std::string why = err ? err : (db ? sqlite3_errmsg(db) : "out of memory");

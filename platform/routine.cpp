@@ -210,9 +210,14 @@ void Scheduler::RunWhere(Pred pred) {
   for (size_t i = 0; i < n; ++i) {
     auto& s = routines_[i];
     if (s->done || s->running) continue;
-    // A routine that may not run is ended by Resume, before its wait
-    // condition (which may read its freed owner) is ever evaluated.
-    if (!MayRun(*s) || pred(*s)) due.emplace_back(s, s->resumes);
+    // A due routine that may not run is ended by Resume instead. A wait
+    // condition is game code that may read the owner: it is evaluated only
+    // while the owner may run.
+    if (s->wait == WaitKind::Until && !MayRun(*s)) {
+      due.emplace_back(s, s->resumes);
+    } else if (pred(*s)) {
+      due.emplace_back(s, s->resumes);
+    }
   }
   // Skip routines that were resumed or stopped by an earlier one.
   for (auto& [s, resumes] : due) {

@@ -18,14 +18,15 @@ namespace {
 void ServeFrom(const std::filesystem::path& folder, std::string_view extension, std::string_view contentType,
                const Request& req, Response& res) {
   const std::string name = req.matches[1] + std::string(extension);
-  std::optional<std::filesystem::path> file = ResolveInside(folder, name);
+  std::optional<InsideFile> file = OpenInside(folder, name);
   if (!file) {
     ReplyError(res, 404, "no such file");
     return;
   }
   res.status = 200;
   res.contentType = contentType;
-  res.file = std::move(*file);
+  res.file = std::move(file->path);
+  res.opened = std::move(file->opened);
 }
 
 }  // namespace
@@ -46,46 +47,54 @@ std::optional<std::filesystem::path> CanonicalFolder(const std::filesystem::path
   return root;
 }
 
-// Where the kernel's walk of `path` ends, following every link: the file
-// is opened and its descriptor asked for its path (three system calls
-// instead of one per component). Empty when it is no regular file.
-std::optional<std::filesystem::path> OpenedRealPath(const std::filesystem::path& path) {
+// Where the kernel's walk of `path` ends, following every link, with the
+// file opened there: its descriptor is asked for its path (one system call
+// instead of one per component). Nothing when it is no regular file.
+std::optional<InsideFile> OpenRealPath(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
-  std::optional<std::filesystem::path> real;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(link, target, sizeof target);
-    if (n > 0 && static_cast<size_t>(n) < sizeof target) {
-      real = std::filesystem::path(std::string(target, static_cast<size_t>(n)));
-    } else {
-      std::error_code ec;  // no /proc: the slow walk
-      real = std::filesystem::canonical(path, ec);
-      if (ec) real.reset();
-    }
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
   }
-  ::close(fd);
-  return real;
+  InsideFile file{{}, std::make_shared<const OpenedFile>(fd, static_cast<std::uint64_t>(info.st_size))};
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(link, target, sizeof target);
+  if (n > 0 && static_cast<size_t>(n) < sizeof target) {
+    file.path = std::string(target, static_cast<size_t>(n));
+  } else {
+    std::error_code ec;  // no /proc: the slow walk
+    file.path = std::filesystem::canonical(path, ec);
+    if (ec) return std::nullopt;
+  }
+  return file;
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& folder, std::string_view name) {
+std::optional<InsideFile> OpenInside(const std::filesystem::path& folder, std::string_view name) {
   namespace fs = std::filesystem;
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   const std::optional<fs::path> root = CanonicalFolder(folder);
   if (!root) return std::nullopt;
   const fs::path requested(name);
   if (requested.is_absolute() || requested.has_root_name()) return std::nullopt;
-  const std::optional<fs::path> resolved = OpenedRealPath(*root / requested);
+  std::optional<InsideFile> resolved = OpenRealPath(*root / requested);
   if (!resolved) return std::nullopt;
   // Inside means: root is a leading run of whole components of the result.
-  auto [rootEnd, resolvedAt] = std::mismatch(root->begin(), root->end(), resolved->begin(), resolved->end());
-  if (rootEnd != root->end() || resolvedAt == resolved->end()) return std::nullopt;
+  auto [rootEnd, resolvedAt] =
+      std::mismatch(root->begin(), root->end(), resolved->path.begin(), resolved->path.end());
+  if (rootEnd != root->end() || resolvedAt == resolved->path.end()) return std::nullopt;
   return resolved;
+}
+
+std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& folder, std::string_view name) {
+  std::optional<InsideFile> file = OpenInside(folder, name);
+  if (!file) return std::nullopt;
+  return std::move(file->path);
 }
 
 void RegisterContentRoutes(Router& router, const std::filesystem::path& contentDir) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "server/http_types.h"
 #include "server/router.h"
 
 namespace server {
@@ -15,5 +16,12 @@ void RegisterContentRoutes(Router& router, const std::filesystem::path& contentD
 // The regular file `name` inside `folder`, after resolving "..", links and
 // the like, or nothing when the name leads anywhere else or to no file.
 std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& folder, std::string_view name);
+
+// The same, with the file left open for sending.
+struct InsideFile {
+  std::filesystem::path path;
+  std::shared_ptr<const OpenedFile> opened;
+};
+std::optional<InsideFile> OpenInside(const std::filesystem::path& folder, std::string_view name);
 
 }  // namespace server

@@ -36,13 +36,6 @@ constexpr std::uint64_t kFileSlice = 1024 * 1024; // sent before other connectio
 constexpr size_t kLingerBytes = 256 * 1024;
 constexpr auto kLinger = 2s;
 
-struct FileGuard {
-  int fd = -1;
-  ~FileGuard() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Runs `job` on the pool; resumes on the connection's loop with true, or
 // with false at once when the pool's queue is full.
 template <class Job>
@@ -204,14 +197,21 @@ asio::awaitable<void> Connection::Handle(Request& req, Response& res, std::strin
 asio::awaitable<bool> Connection::Answer(const Request& req, Response& res, bool keepAlive, int version) {
   const bool headOnly = req.method == "HEAD";
   if (res.file) {
-    FileGuard file{::open(res.file->c_str(), O_RDONLY | O_CLOEXEC)};
-    struct stat info {};
-    if (file.fd >= 0 && ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)) {
-      const auto size = static_cast<std::uint64_t>(info.st_size);
-      const std::string head = RenderAnswerHead(res, {size, keepAlive, version});
-      const bool body = !headOnly && size > 0;
+    std::shared_ptr<const OpenedFile> file = res.opened;
+    if (!file) {
+      const int fd = ::open(res.file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      struct stat info {};
+      if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        file = std::make_shared<const OpenedFile>(fd, static_cast<std::uint64_t>(info.st_size));
+      } else if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+    if (file) {
+      const std::string head = RenderAnswerHead(res, {file->size, keepAlive, version});
+      const bool body = !headOnly && file->size > 0;
       if (!co_await WriteAll(head, {}, body)) co_return false;
-      co_return !body || co_await SendFile(file.fd, size);
+      co_return !body || co_await SendFile(file->fd, file->size);
     }
     res = Response{};
     ReplyError(res, 404, "no such file");

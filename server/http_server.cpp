@@ -26,7 +26,10 @@ constexpr auto kTickEvery = 100ms;  // log flush and deadline sweep
 constexpr auto kAcceptPause = 50ms;  // after a failed accept (out of descriptors)
 constexpr auto kWorkerGrace = 500ms;  // for handlers still running when the drain time is up
 
-asio::awaitable<void> AcceptLoop(HttpServer::Loop& loop) {
+// The first loop accepts for all of them and deals the connections out in
+// turn, so that a burst of new connections spreads evenly over the loops.
+asio::awaitable<void> AcceptLoop(HttpServer::Loop& loop, std::vector<HttpServer::Loop*> loops) {
+  size_t next = 0;
   for (;;) {
     auto [ec, socket] = co_await loop.acceptor->async_accept(kTuple);
     if (loop.stopping || ec == asio::error::operation_aborted) co_return;
@@ -35,8 +38,30 @@ asio::awaitable<void> AcceptLoop(HttpServer::Loop& loop) {
       co_await pause.async_wait(kTuple);
       continue;
     }
-    asio::co_spawn(loop.io, Connection::Serve(std::make_shared<Connection>(loop, std::move(socket))),
-                   asio::detached);
+    HttpServer::Loop* target = loops[next++ % loops.size()];
+    if (target == &loop) {
+      asio::co_spawn(loop.io, Connection::Serve(std::make_shared<Connection>(loop, std::move(socket))),
+                     asio::detached);
+      continue;
+    }
+    const tcp protocol = socket.local_endpoint(ec).protocol();
+    const int fd = socket.release(ec);
+    if (ec) continue;
+    asio::post(target->io, [target, protocol, fd] {
+      if (target->stopping) {
+        ::close(fd);
+        return;
+      }
+      boost::system::error_code error;
+      tcp::socket moved(target->io);
+      moved.assign(protocol, fd, error);
+      if (error) {
+        ::close(fd);
+        return;
+      }
+      asio::co_spawn(target->io, Connection::Serve(std::make_shared<Connection>(*target, std::move(moved))),
+                     asio::detached);
+    });
   }
 }
 
@@ -117,11 +142,6 @@ std::string HttpServer::Bind() {
     return ListenError(settings_.host, settings_.port, ec);
   }
   port_ = first.local_endpoint(ec).port();
-  for (size_t i = 1; i < loops_.size(); ++i) {
-    const int fd = ::dup(first.native_handle());
-    if (fd < 0) return ListenError(settings_.host, settings_.port, {errno, boost::system::system_category()});
-    loops_[i]->acceptor.emplace(loops_[i]->io, endpoint.protocol(), fd);
-  }
   return {};
 }
 
@@ -133,7 +153,11 @@ bool HttpServer::Run() {
   }
   std::vector<std::thread> threads;
   for (auto& loop : loops_) {
-    if (loop->acceptor) asio::co_spawn(loop->io, AcceptLoop(*loop), asio::detached);
+    if (loop->acceptor) {
+      std::vector<Loop*> all;
+      for (auto& each : loops_) all.push_back(each.get());
+      asio::co_spawn(loop->io, AcceptLoop(*loop, std::move(all)), asio::detached);
+    }
     Tick(*loop);
     threads.emplace_back([loop = loop.get()] {
       auto work = asio::make_work_guard(loop->io);

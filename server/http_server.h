@@ -1,9 +1,9 @@
 #pragma once
 // The service's HTTP/1.1 server on Asio and Beast. One I/O thread per core,
-// each with its own event loop and its own acceptor on the shared listening
-// socket; a connection lives on the loop that accepted it, as one
-// coroutine, so an idle or slow connection costs a socket and a few KB but
-// never a thread. Requests are framed by the library's strict parser and
+// each with its own event loop; the first loop accepts and deals new
+// connections out to the loops in turn. A connection lives on its loop as
+// one coroutine, so an idle or slow connection costs a socket and a few KB
+// but never a thread. Requests are framed by the library's strict parser and
 // handed to the Router; handlers that may block run on the WorkerPool and
 // the connection's coroutine resumes when they are done.
 #include <atomic>

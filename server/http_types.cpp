@@ -1,5 +1,7 @@
 #include "server/http_types.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -33,6 +35,10 @@ std::string Request::BearerToken() const {
   if (value.size() <= kPrefix.size()) return {};
   if (Lower(value.substr(0, kPrefix.size())) != "bearer ") return {};
   return value.substr(kPrefix.size());
+}
+
+OpenedFile::~OpenedFile() {
+  if (fd >= 0) ::close(fd);
 }
 
 void Response::SetHeader(std::string name, std::string value) {

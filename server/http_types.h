@@ -4,7 +4,9 @@
 // a route.
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,17 @@ struct Request {
   std::string BearerToken() const;
 };
 
+// A file a route has opened already; the descriptor closes with the last
+// copy of the answer.
+struct OpenedFile {
+  int fd = -1;
+  std::uint64_t size = 0;
+  OpenedFile(int fd, std::uint64_t size) : fd(fd), size(size) {}
+  ~OpenedFile();
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+};
+
 struct Response {
   int status = 200;
   std::string body;
@@ -43,6 +56,9 @@ struct Response {
   // When set, the answer's body is this file, streamed by the transport;
   // `body` is then ignored.
   std::optional<std::filesystem::path> file;
+  // Set beside `file` when the route has opened it: the transport sends
+  // this descriptor instead of opening the path again.
+  std::shared_ptr<const OpenedFile> opened;
 
   void SetHeader(std::string name, std::string value);
   void SetContent(std::string content, std::string type) {

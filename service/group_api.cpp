@@ -60,15 +60,6 @@ namespace {
 void LogStatus(HttpStatusCode status) {
   platform::Log::Info("Status Code: " + std::to_string(StatusNumber(status)) + " " + StatusName(status));
 }
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (uint8_t b : bytes) {
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-  }
-  return out;
-}
 }  // namespace
 
 std::string GroupAPI::NewUserNamePrefix() {
@@ -83,7 +74,8 @@ std::string GroupAPI::DeviceIdentifier() {
   if (!engine) return "";
   std::string id = engine->prefs().GetString(kKey);
   if (id.empty()) {
-    id = Hex(platform::RandomBytes(16));
+    const std::vector<uint8_t> bytes = platform::RandomBytes(16);
+    id = UI::Base64Encode(std::string(bytes.begin(), bytes.end()));
     engine->prefs().SetString(kKey, id);
   }
   return id;

@@ -33,6 +33,19 @@ void Config::Start() {
     }
   }
   for (auto& [k, v] : overrides) config[k] = v;
+  // Every endpoint is composed as api + "/route": the root must be text,
+  // and it is kept without a trailing "/".
+  if (auto api = config.find("api"); api != config.end() && !api->is_null()) {
+    if (!api->is_string()) {
+      platform::Log::Error("The configuration's \"api\" is not an address (" + std::string(api->type_name()) +
+                           "); the service cannot be reached");
+      config.erase(api);
+    } else {
+      std::string root = api->get<std::string>();
+      while (!root.empty() && root.back() == '/') root.pop_back();
+      *api = root;
+    }
+  }
 }
 
 std::optional<std::string> Config::Get(const std::string& key) {

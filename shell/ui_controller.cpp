@@ -88,9 +88,15 @@ Routine UIController::LoadScreen(std::string name) {
     co_await EndOfFrame{};
   }
   if (ui) ui->SetTouchAsPointerClicks(true);
+  if (name == previous) {
+    // The same screen again: the old copy goes first, so the new one's
+    // singletons do not meet the old instances and give way to them.
+    auto unload = engine().UnloadSceneAsync(previous);
+    while (unload && !unload->isDone()) co_await NextFrame{};
+  }
   op->SetAllowSceneActivation(true);
   curAsync.reset();
-  if (!previous.empty()) engine().UnloadSceneAsync(previous);
+  if (!previous.empty() && name != previous) engine().UnloadSceneAsync(previous);
   auto release = engine().ReleaseUnusedAssetsAsync();
   while (!release->isDone()) co_await NextFrame{};
   Log::Info("Unloading: " + previous);

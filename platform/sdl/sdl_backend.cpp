@@ -41,6 +41,14 @@ bool InitSdl(bool headless, bool accelerated) {
   return true;
 }
 
+bool HasDisplay() {
+  if (const char* chosen = SDL_getenv("SDL_VIDEODRIVER"); chosen && *chosen) return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string name = driver;
+  return name != "offscreen" && name != "dummy" && name != "evdev";
+}
+
 void QuitSdl() {
   TextLayout::SetMeasurer(nullptr);
   IMG_Quit();

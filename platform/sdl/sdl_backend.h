@@ -17,6 +17,9 @@ namespace platform::sdl {
 // small (no GL driver in memory) on machines without a GPU.
 bool InitSdl(bool headless, bool accelerated = false);
 void QuitSdl();
+// After InitSdl: false when SDL found no display and fell back to drawing
+// nowhere (a driver chosen through SDL_VIDEODRIVER counts as chosen).
+bool HasDisplay();
 // Makes laid-out text sizes come from the real fonts (InitSdl does it).
 void InstallTextMeasure();
 

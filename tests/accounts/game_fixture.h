@@ -14,6 +14,7 @@
 #include "platform/key_store.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/reachability.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui.h"
 #include "platform/ui_system.h"
@@ -58,6 +59,16 @@ class GameFixture : public ::testing::Test {
     Frames(2);
   }
   void Restart() { Start(api_); }
+  // Start over a live service: the network check takes its first answer
+  // at once (frames run far ahead of the wall clock).
+  void StartOnService(const std::string& api) {
+    Start(api);
+    if (auto* r = platform::Reachability::Current()) {
+      auto settings = r->settings();
+      settings.probeTimeout = 0;
+      platform::Reachability::Install(game->engine(), settings);
+    }
+  }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) game->engine().Step(1.0 / 60);

@@ -49,13 +49,16 @@ class StudentSignInEndToEnd : public accountstest::GameFixture {
     service.reset();
     GameFixture::TearDown();
   }
-  void Boot() {
-    Start(service->BaseUrl());
-    if (auto* r = Reachability::Current()) {
-      auto settings = r->settings();
-      settings.probeTimeout = 0;  // frames run far ahead of the wall clock
-      Reachability::Install(game->engine(), settings);
-    }
+  // Boots the game and walks from the landing screen to the class code:
+  // Play, then "At school".
+  void BootToClassCode() {
+    StartOnService(service->BaseUrl());
+    game->SetPresenter(&offscreen);
+    ASSERT_TRUE(ScreenUp("Landing"));
+    Tap("playButton");
+    ASSERT_TRUE(ScreenUp("HomeSchool"));
+    Tap("schoolButton");
+    ASSERT_TRUE(ScreenUp("ClassCode"));
   }
   static std::vector<int> Pictures(const std::string& code) {
     std::vector<int> out;
@@ -87,13 +90,7 @@ class StudentSignInEndToEnd : public accountstest::GameFixture {
 };
 
 TEST_F(StudentSignInEndToEnd, AChildTapsTheCodesReachesWorldSelectAndTheNextStartOffersTheClass) {
-  Boot();
-  game->SetPresenter(&offscreen);
-  ASSERT_TRUE(ScreenUp("Landing"));
-  Tap("playButton");
-  ASSERT_TRUE(ScreenUp("HomeSchool"));
-  Tap("schoolButton");
-  ASSERT_TRUE(ScreenUp("ClassCode"));
+  BootToClassCode();
   auto* code = game->engine().FindFirstOfType<Marblemoor::EnterCode>();
   ASSERT_NE(code, nullptr);
   EXPECT_FALSE(code->nextButton->interactable);
@@ -136,6 +133,10 @@ TEST_F(StudentSignInEndToEnd, AChildTapsTheCodesReachesWorldSelectAndTheNextStar
     return !QueryStore(Store(), "SELECT 1 FROM usage_log WHERE action = 'LOGGED_IN' AND user_id = '" + dev[0][0] + "'")
                 .empty();
   }));
+  // Each screen's start reached the usage log too, before anyone signed in.
+  for (const char* screen : {"Orvex@Landing", "Orvex@ClassCode", "Orvex@PlayerSelect", "Orvex@PlayerCode"})
+    EXPECT_FALSE(QueryStore(Store(), std::string("SELECT 1 FROM usage_log WHERE action = '") + screen + "'").empty())
+        << screen;
   const std::string token = Lumora::API::APIUtils::getCurrentAuthToken();
   ASSERT_FALSE(token.empty());
 
@@ -160,14 +161,8 @@ TEST_F(StudentSignInEndToEnd, AChildTapsTheCodesReachesWorldSelectAndTheNextStar
 
 TEST_F(StudentSignInEndToEnd, AWrongClassCodeIsRefusedKindlyAndTheCodeStartsAgain) {
   std::vector<std::string> voice;
-  Boot();
+  BootToClassCode();
   Lumora::UI::ShellHooks::playWarning = [&](const std::string& key) { voice.push_back(key); };
-  game->SetPresenter(&offscreen);
-  ASSERT_TRUE(ScreenUp("Landing"));
-  Tap("playButton");
-  ASSERT_TRUE(ScreenUp("HomeSchool"));
-  Tap("schoolButton");
-  ASSERT_TRUE(ScreenUp("ClassCode"));
   // A code that is not the class's: the same pictures shifted by one.
   std::string wrong;
   for (int p : Pictures(classCode)) wrong += (wrong.empty() ? "" : ",") + std::to_string((p + 1) % 6);

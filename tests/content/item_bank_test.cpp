@@ -77,6 +77,17 @@ TEST_F(ItemBankTest, ALevelRequestsEveryFileOnceAndLogsItsData) {
   EXPECT_LT(at("Audio Clear"), at("cat.png is already on request list... "));
 }
 
+TEST_F(ItemBankTest, ADeeplyNestedLevelIsDescribedInTheLogNotWrittenOut) {
+  // Valid JSON, 50,000 levels deep inside one item: writing it out would
+  // recurse once per level.
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+  const json level = json::parse(R"([{"id": "q1", "itemType": "Word", "audioFile": "cat", "image": "cat", "extra": )" +
+                                 deep + "}]");
+  Bank()->DownloadLevelAssets(level);
+  EXPECT_EQ(Bank()->totalS3ItemsToGet, 2);
+  EXPECT_EQ(Count("(a JSON document nested 50002 levels deep, not written out)"), 1);
+}
+
 TEST_F(ItemBankTest, ASoundNamedTwiceStillLetsThePictureBeRequested) {
   // The duplicate sound only skips the sound; the picture of the same
   // object is still requested.

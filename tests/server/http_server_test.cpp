@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -21,6 +23,7 @@
 #include "server/json_reply.h"
 #include "server/router.h"
 #include "server/worker_pool.h"
+#include "tests/support/temp_dir.h"
 
 using namespace std::chrono_literals;
 using servertest::RawRequest;
@@ -93,6 +96,10 @@ class HttpServerTest : public ::testing::Test {
       res.SetHeader("Bad Name", "v");
       res.SetHeader("Content-Length", "999");
     });
+    router.Get("/big", [this](const server::Request&, server::Response& res) {
+      res.contentType = "application/octet-stream";
+      res.file = bigFile;
+    }, server::Router::Work::kQuick);
     router.Post("/echo", [](const server::Request& req, server::Response& res) {
       res.SetContent(req.body, "text/plain");
     });
@@ -122,6 +129,7 @@ class HttpServerTest : public ::testing::Test {
   }
 
   Gate gate;
+  std::filesystem::path bigFile;
   server::Router router;
   std::unique_ptr<server::WorkerPool> pool;
   std::unique_ptr<server::HttpServer> http;
@@ -205,6 +213,63 @@ TEST_F(HttpServerTest, SlowHeadsAndIdleConnectionsAreClosedAtTheirDeadlines) {
   EXPECT_TRUE(ClosedWithin(kept, 5s));
   ::close(silent);
   ::close(kept);
+}
+
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+TEST_F(HttpServerTest, LargeFilesGoFromDiskWithoutTheirBytesInMemory) {
+  testsupport::TempDir dir;
+  bigFile = dir / "big.bin";
+  constexpr size_t kSize = 64u << 20;
+  {
+    std::ofstream out(bigFile, std::ios::binary);
+    std::string block(1 << 20, '\0');
+    for (size_t i = 0; i < kSize / block.size(); ++i) {
+      block[0] = static_cast<char>(i);
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+  }
+  Start({}, 1, 4);
+  const long before = ResidentKb();
+  // Eight readers that take their time: a copy of the file per reader
+  // would be half a gigabyte.
+  constexpr int kReaders = 8;
+  std::vector<int> fds;
+  const std::string request = "GET /big HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  for (int i = 0; i < kReaders; ++i) {
+    fds.push_back(Connect(port));
+    ASSERT_GE(fds.back(), 0);
+    ASSERT_EQ(::send(fds.back(), request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  }
+  std::vector<size_t> received(kReaders, 0);
+  long peak = before;
+  std::vector<char> chunk(256 * 1024);
+  std::string firstBytes;
+  for (bool open = true; open;) {
+    open = false;
+    for (int i = 0; i < kReaders; ++i) {
+      if (fds[i] < 0) continue;
+      const ssize_t n = ::recv(fds[i], chunk.data(), chunk.size(), 0);
+      if (n <= 0) {
+        ::close(fds[i]);
+        fds[i] = -1;
+        continue;
+      }
+      if (i == 0 && firstBytes.size() < 200) firstBytes.append(chunk.data(), static_cast<size_t>(n));
+      received[i] += static_cast<size_t>(n);
+      open = true;
+    }
+    peak = std::max(peak, ResidentKb());
+  }
+  EXPECT_NE(firstBytes.find("Content-Length: " + std::to_string(kSize)), std::string::npos) << firstBytes;
+  for (int i = 0; i < kReaders; ++i) EXPECT_GT(received[i], kSize) << i;  // head and every byte
+  EXPECT_LT(peak - before, 64L * 1024) << "resident memory grew by " << (peak - before) << " KB";
 }
 
 TEST_F(HttpServerTest, StopClosesWaitingConnectionsAndLetsAnAnswerInFlightFinish) {

@@ -140,7 +140,7 @@ TEST_F(AccountUsageApiTest, FormLinesBecomeStudentAccounts) {
   EXPECT_EQ(a.size(), 5u);
   EXPECT_NE(a, b);
   EXPECT_EQ(GroupAPI::DeviceIdentifier(), GroupAPI::DeviceIdentifier());
-  EXPECT_EQ(GroupAPI::DeviceIdentifier().size(), 32u);
+  EXPECT_EQ(GroupAPI::DeviceIdentifier().size(), 24u);  // 16 random bytes in Base64
 }
 
 TEST_F(AccountUsageApiTest, TheFormMakesTheClassThenRegistersItsStudentsAndPostsThemAsTheRoster) {

@@ -34,6 +34,30 @@ TEST_F(ConfigTest, BadDocumentsLeaveNoRootAndSayWhy) {
   }
 }
 
+TEST_F(ConfigTest, TheApiRootIsTextWithoutATrailingSlash) {
+  struct Case {
+    const char* doc;
+    std::optional<std::string> api;
+  };
+  const std::vector<Case> cases = {
+      {R"({"api": 8080})", std::nullopt},
+      {R"({"api": true})", std::nullopt},
+      {R"({"api": {"host": "x"}})", std::nullopt},
+      {R"({"api": "http://127.0.0.1:9/"})", "http://127.0.0.1:9"},
+      {R"({"api": "http://127.0.0.1:9/v1//"})", "http://127.0.0.1:9/v1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    SetUp();
+    base.developmentConfig = base.releaseConfig = c.doc;
+    Boot();
+    engine->Step(0.02);
+    EXPECT_EQ(Config::Get("api"), c.api);
+    EXPECT_EQ(platform::Log::Contains("\"api\" is not an address"), !c.api.has_value());
+    TearDown();
+  }
+}
+
 TEST_F(ConfigTest, CommandLineOverrideReplacesTheRoot) {
   base.configOverrides["api"] = "http://127.0.0.1:4567";
   Boot();

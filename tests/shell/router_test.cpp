@@ -1,3 +1,4 @@
+#include "shell/class_singleton.h"
 #include "shell_fixture.h"
 
 using namespace Lumora::UI;
@@ -61,6 +62,29 @@ TEST_F(RouterTest, SamePageGuardSparesOnlyTheReEnterableScreens) {
   EXPECT_TRUE(UIController::curAsync);  // reloads
   Run(0.5);
   EXPECT_EQ(engine->LoadedSceneNames(), (std::vector<std::string>{"UI", "StageSelect"}));
+}
+
+struct ScreenSingleton : ClassSingleton<ScreenSingleton> {};
+
+TEST_F(RouterTest, ReopeningTheSameScreenKeepsItsSingleton) {
+  engine->RegisterScene("StageSelect", [](platform::Scene& s) {
+    platform::Object* c = MakeCanvas(s, "StageSelectCanvas", 0);
+    c->AddComponent<PageVisit>();
+    platform::Engine::Current()->CreateObjectIn(s, "StageMap")->AddComponent<ScreenSingleton>();
+  });
+  Boot();
+  Run(0.5);
+  Open("StageSelect");
+  platform::Ref<ScreenSingleton> first = platform::MakeRef(ScreenSingleton::getInstance());
+  ASSERT_TRUE(first);
+  Controller()->switchView("StageSelect");
+  Run(1.0);
+  EXPECT_EQ(engine->LoadedSceneNames(), (std::vector<std::string>{"UI", "StageSelect"}));
+  EXPECT_FALSE(first) << "the old copy went with its scene";
+  ScreenSingleton* now = ScreenSingleton::getInstance();
+  ASSERT_NE(now, nullptr) << "the reopened screen has its singleton";
+  EXPECT_EQ(now->object().scene(), engine->sceneByName("StageSelect"));
+  EXPECT_EQ(engine->FindAllOfType<ScreenSingleton>().size(), 1u);
 }
 
 TEST_F(RouterTest, BackOnAOneEntryHistoryOpensLanding) {
