@@ -20,6 +20,10 @@
 #include "content/theme_art_setup.h"
 #include "game/game_utils.h"
 #include "games/register_games.h"
+#include "rewards/completion/end_screen.h"
+#include "rewards/top_bar.h"
+#include "world/stage_select/stage_select_screen.h"
+#include "world/world_select/world_select.h"
 #include "shell/base_scene.h"
 #include "shell/reachability_setup.h"
 #include "shell/shell_hooks.h"
@@ -105,6 +109,7 @@ bool Game::Boot() {
   base.extras.push_back([](Scene& s) { Marblemoor::AddThemeArtToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Marblemoor::AddContentToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
+  base.extras.push_back([](Scene& s) { Marblemoor::AddTopBarToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::API::AddHealthCheck(s); });
   // Screen starts, sign-ins and sign-outs go to the service's usage log.
   base.extras.push_back([](Scene&) {
@@ -118,6 +123,9 @@ bool Game::Boot() {
   Marblemoor::RegisterHomeScreens(e);
   Marblemoor::RegisterSignInScreens(e);
   RegisterStageGameScenes(e);
+  RegisterCompletionScenes(e);
+  RegisterStageSelectScene(e);
+  RegisterWorldSelectScene(e);
   GameUtils::InstallHooks();
   e.LoadSceneNow("UI");
   return ok;

@@ -80,6 +80,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       if (!noValue()) return fail("--skip-demo takes no value");
       skipDemo = true;
       if (o.stage) o.stage->skipDemo = true;
+    } else if (flag == "--player") {
+      if (!noValue()) return fail("--player takes no value");
+      StageLaunch launch;  // world 0: world select
+      launch.player = demoPlayer;
+      launch.sheet = demoSheet;
+      o.stage = std::move(launch);
     } else if (flag == "--help" || flag == "-h") {
       if (!noValue()) return fail(flag + " takes no value");
       o.help = true;
@@ -148,8 +154,9 @@ void PrintUsage() {
                "  --inspect-sign-in FILE  print the form, user name and loadOnStart of a\n"
                "                  remembered sign-in file (never its password)\n"
                "  --stage W:S     sign a demo player in and open world W's stage S\n"
-               "  --demo-player NAME  with --stage: that player of the demo sheet\n"
-               "  --demo-sheet FILE   with --stage: the demo sheet of the service\n"
+               "  --player        sign a demo player in and open world select\n"
+               "  --demo-player NAME  with --stage or --player: that player of the demo sheet\n"
+               "  --demo-sheet FILE   with --stage or --player: the demo sheet of the service\n"
                "  --skip-demo     with --stage: close the demonstration at once\n"
                "Flags take \"--flag VALUE\" or \"--flag=VALUE\".\n";
 }

@@ -13,6 +13,7 @@
 #include "service/player.h"
 #include "service/user_api.h"
 #include "shell/ui_controller.h"
+#include "shell/ui_route_controller.h"
 #include "world/world_bank.h"
 #include "world/world_builder.h"
 
@@ -54,7 +55,8 @@ std::filesystem::path DefaultDemoSheet() {
 
 namespace {
 
-void Fail(const std::string& why) { Log::Error("--stage: " + why); }
+std::string FlagName(const StageLaunch& l) { return l.world == 0 ? "--player" : "--stage"; }
+void Fail(const StageLaunch& l, const std::string& why) { Log::Error(FlagName(l) + ": " + why); }
 
 // Signs in, loads the player, the worlds and the world's stages, then
 // opens the stage's mini-game.
@@ -75,13 +77,14 @@ class StageLauncher : public ComponentOf<StageLauncher> {
     std::ifstream in(sheetPath);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in) return Fail("no demo sign-in sheet at " + sheetPath.string() + " (start marblemoor-service --demo)");
+    if (!in) return Fail(launch, "no demo sign-in sheet at " + sheetPath.string() + " (start marblemoor-service --demo)");
     auto who = FindDemoPlayer(text.str(), launch.player);
     if (!who)
-      return Fail("the sheet " + sheetPath.string() + " names no " +
+      return Fail(launch, "the sheet " + sheetPath.string() + " names no " +
                   (launch.player.empty() ? std::string("child") : "player " + launch.player));
-    Log::Info("--stage: signing in " + who->username + " for world " + std::to_string(launch.world) + " stage " +
-              std::to_string(launch.stage));
+    Log::Info(FlagName(launch) + ": signing in " + who->username +
+              (launch.world == 0 ? std::string(" for world select")
+                                 : " for world " + std::to_string(launch.world) + " stage " + std::to_string(launch.stage)));
     Ref<StageLauncher> self = SelfRef();
     nlohmann::ordered_json body{{"username", who->username}, {"password", who->code}};
     Lumora::API::UserAPI::Authenticate(body, [self](HttpStatusCode code, nlohmann::json answer) {
@@ -93,11 +96,14 @@ class StageLauncher : public ComponentOf<StageLauncher> {
   bool demoSkipped_ = false;
   void SignedIn(int code, const nlohmann::json& answer) {
     if (code != 200 || !answer.contains("token") || !answer["token"].is_string())
-      return Fail("the demo player could not sign in (status " + std::to_string(code) + ")");
+      return Fail(launch, "the demo player could not sign in (status " + std::to_string(code) + ")");
     Lumora::API::APIUtils::setCurrentAuthToken(answer["token"].get<std::string>());
     Ref<StageLauncher> self = SelfRef();
     Lumora::API::Player::Init([self] {
-      if (StageLauncher* s = self.get()) s->LoadWorlds();
+      StageLauncher* s = self.get();
+      if (!s) return;
+      if (s->launch.world != 0) return s->LoadWorlds();
+      if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->InvokeRoute("GoTo_WorldSelect");
     });
   }
   void LoadWorlds() {
@@ -105,7 +111,7 @@ class StageLauncher : public ComponentOf<StageLauncher> {
     Lumora::API::WorldAPI::GetWorlds([self](HttpStatusCode code, nlohmann::json worlds) {
       StageLauncher* s = self.get();
       if (!s) return;
-      if (static_cast<int>(code) != 200) return Fail("the worlds could not be fetched");
+      if (static_cast<int>(code) != 200) return Fail(s->launch, "the worlds could not be fetched");
       WorldBank::MakeWorlds(worlds);
       s->LoadStages();
     });
@@ -113,10 +119,11 @@ class StageLauncher : public ComponentOf<StageLauncher> {
   void LoadStages() {
     Ref<StageLauncher> self = SelfRef();
     const int32_t wanted = launch.stage;
+    const StageLaunch l = launch;
     Lumora::API::StageAPI::GetStagesForWorld(
-        std::to_string(launch.world), [self, wanted](HttpStatusCode code, nlohmann::json stages) {
+        std::to_string(launch.world), [self, wanted, l](HttpStatusCode code, nlohmann::json stages) {
           if (!self) return;
-          if (static_cast<int>(code) != 200 || !stages.is_array()) return Fail("the world's stages could not be fetched");
+          if (static_cast<int>(code) != 200 || !stages.is_array()) return Fail(l, "the world's stages could not be fetched");
           for (const auto& record : stages) {
             Stage stage = WorldBuilder::ExtractStage(record);
             if (stage.ID != std::to_string(wanted)) continue;
@@ -125,7 +132,7 @@ class StageLauncher : public ComponentOf<StageLauncher> {
             if (auto* ui = Lumora::UI::UIController::getInstance()) ui->playGame();
             return;
           }
-          Fail("the world has no stage " + std::to_string(wanted));
+          Fail(l, "the world has no stage " + std::to_string(wanted));
         });
   }
 };
@@ -134,7 +141,7 @@ class StageLauncher : public ComponentOf<StageLauncher> {
 
 void LaunchStage(Engine& engine, const StageLaunch& launch) {
   Scene* base = engine.sceneByName("UI");
-  if (!base) return Fail("the base scene is not loaded");
+  if (!base) return Fail(launch, "the base scene is not loaded");
   Object* o = engine.CreateObjectIn(*base, "DeveloperStageLaunch");
   o->AddComponent<StageLauncher>()->launch = launch;
 }

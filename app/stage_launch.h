@@ -1,7 +1,7 @@
 #pragma once
-// The developer flag --stage WORLD:STAGE: signs a demo player of the
-// reference service in and opens that stage directly, skipping the sign-in
-// screens and the maps. The player comes from the service's demo sign-in
+// The developer flags --stage WORLD:STAGE and --player: sign a demo player
+// of the reference service in and open that stage directly, or world
+// select, skipping the sign-in screens. The player comes from the service's demo sign-in
 // sheet (marblemoor-service --demo): the named one, else the first child.
 #include <filesystem>
 #include <optional>
@@ -12,7 +12,7 @@
 namespace Marblemoor {
 
 struct StageLaunch {
-  int32_t world = 0;
+  int32_t world = 0;  // 0: open world select instead of a stage (--player)
   int32_t stage = 0;
   std::string player;                // a user name on the sheet; empty: the first child
   std::filesystem::path sheet;       // empty: the service's default data folder
@@ -32,8 +32,9 @@ std::optional<DemoCredentials> FindDemoPlayer(const std::string& sheet, const st
 // Where the service keeps its sheet when started without --data-dir.
 std::filesystem::path DefaultDemoSheet();
 
-// Adds the component that signs in and opens the stage to the base scene.
-// Failures are logged as errors and leave the game on its first screen.
+// Adds the component that signs in and opens the stage (or, with world 0,
+// world select) to the base scene. Failures are logged as errors and leave
+// the game on its first screen.
 void LaunchStage(platform::Engine& engine, const StageLaunch& launch);
 
 }  // namespace Marblemoor

@@ -70,6 +70,15 @@ bool UISystem::KeyPressedThisFrame(const std::string& key) const {
   return std::find(keysThisFrame_.begin(), keysThisFrame_.end(), key) != keysThisFrame_.end();
 }
 
+int UISystem::AddPointerListener(std::function<void(const InputEvent&)> fn) {
+  pointerListeners_.emplace_back(nextListener_, std::move(fn));
+  return nextListener_++;
+}
+
+void UISystem::RemovePointerListener(int id) {
+  std::erase_if(pointerListeners_, [id](const auto& l) { return l.first == id; });
+}
+
 void UISystem::Focus(InputField* field) {
   if (focused_ && focused_.get() != field) focused_->Focus(false);
   focused_.reset();
@@ -82,6 +91,11 @@ void UISystem::Input() {
   pressedThisFrame_ = false;
   keysThisFrame_.clear();
   for (auto& ev : input_.Take()) {
+    if (ev.kind == InputEvent::Kind::PointerMove || ev.kind == InputEvent::Kind::PointerDown ||
+        ev.kind == InputEvent::Kind::PointerUp) {
+      auto listeners = pointerListeners_;  // a listener may remove itself
+      for (auto& [id, fn] : listeners) fn(ev);
+    }
     switch (ev.kind) {
       case InputEvent::Kind::PointerMove:
         pointer_ = ev.position;

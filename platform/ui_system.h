@@ -3,6 +3,8 @@
 // canvas into the frame's draw list.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/draw.h"
 #include "platform/engine.h"
@@ -36,6 +38,13 @@ class UISystem : public System {
   void Focus(InputField* field);
 
   void SetWorldLayer(WorldLayer* w) { world_ = w; }
+  // Told about every pointer event just before the UI handles it (a drag
+  // that scrolls a view). Returns an id for RemovePointerListener.
+  int AddPointerListener(std::function<void(const InputEvent&)> fn);
+  void RemovePointerListener(int id);
+  // The press under way no longer clicks its button on release (it
+  // became a drag).
+  void CancelPress() { pressed_.reset(); }
   // The topmost raycast target under a canvas point, or null.
   Object* HitTest(Vec2 p) const;
   // Builds the draw list of the current state (also done every frame).
@@ -57,6 +66,8 @@ class UISystem : public System {
   bool clicksEnabled_ = true;
   bool pressedThisFrame_ = false;
   std::vector<std::string> keysThisFrame_;
+  std::vector<std::pair<int, std::function<void(const InputEvent&)>>> pointerListeners_;
+  int nextListener_ = 1;
 };
 
 }  // namespace platform

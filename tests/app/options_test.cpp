@@ -42,6 +42,7 @@ TEST(OptionsTest, BadValuesAreRefusedWithAMessage) {
       {{"--fullscreen"}, "unknown option --fullscreen"},
       {{"-x"}, "unknown option -x"},
       {{"--stage", "banana"}, "--stage needs WORLD:STAGE, like 1:3 (got \"banana\")"},
+      {{"--player=Ada"}, "--player takes no value"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -91,6 +92,13 @@ TEST(OptionsTest, GoodValuesInBothFormsAreRead) {
          EXPECT_FALSE(o.stage->skipDemo);
        }},
       {{"--skip-demo", "--stage=1:3"}, [](auto& o) { ASSERT_TRUE(o.stage); EXPECT_TRUE(o.stage->skipDemo); }},
+      {{"--demo-player", "Ben", "--player", "--demo-sheet=/tmp/s.txt"},
+       [](auto& o) {
+         ASSERT_TRUE(o.stage);
+         EXPECT_EQ(o.stage->world, 0) << "world select, not a stage";
+         EXPECT_EQ(o.stage->player, "Ben");
+         EXPECT_EQ(o.stage->sheet, "/tmp/s.txt");
+       }},
   };
   for (const Case& c : cases) {
     std::string shown;

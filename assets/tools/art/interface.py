@@ -79,7 +79,41 @@ def star():
     return svg.text()
 
 
+def back_arrow():
+    svg = Svg(256, 256, "ui-back")
+    svg.path("M150,48 L70,128 L150,208", fill="none", stroke="#ffffff", stroke_width=40, stroke_linecap="round",
+             stroke_linejoin="round")
+    return svg.text()
+
+
+def leave_door():
+    svg = Svg(256, 256, "ui-leave")
+    svg.rect(70, 40, 110, 176, 10, fill="none", stroke="#ffffff", stroke_width=22)
+    svg.path("M150,128 L40,128 M80,88 L40,128 L80,168", fill="none", stroke="#ffffff", stroke_width=24,
+             stroke_linecap="round", stroke_linejoin="round")
+    return svg.text()
+
+
+def music_note():
+    svg = Svg(256, 256, "ui-music")
+    svg.path("M100,190 L100,60 L200,40 L200,170", fill="none", stroke="#ffffff", stroke_width=20,
+             stroke_linejoin="round")
+    svg.ellipse(78, 192, 32, 24, fill="#ffffff")
+    svg.ellipse(178, 172, 32, 24, fill="#ffffff")
+    return svg.text()
+
+
+def music_off():
+    svg = Svg(256, 256, "ui-music-off")
+    svg.path("M40,40 L216,216", stroke="#e64646", stroke_width=30, stroke_linecap="round")
+    return svg.text()
+
+
 def pictures():
+    yield "Interface/back", back_arrow()
+    yield "Interface/leave", leave_door()
+    yield "Interface/music", music_note()
+    yield "Interface/musicOff", music_off()
     yield "Interface/heart", heart(True)
     yield "Interface/heartOutline", heart(False)
     yield "Interface/trueButton", true_button()

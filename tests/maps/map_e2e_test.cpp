@@ -1,0 +1,315 @@
+// World select, the stage map, a stage played as a child and the
+// completion screen, end to end against the reference service; what was
+// played is read back from the service's own store.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "app/stage_launch.h"
+#include "games/true_or_false/game_true_or_false.h"
+#include "platform/prefs.h"
+#include "platform/sdl/sdl_backend.h"
+#include "rewards/completion/completed_game.h"
+#include "tests/maps/booted_game.h"
+#include "tests/support/service_process.h"
+#include "tests/support/store_query.h"
+#include "shell/reachability_setup.h"
+#include "shell/ui_controller.h"
+#include "shell/ui_route_controller.h"
+#include "world/stage_select/world_map.h"
+#include "world/world_select/world_select.h"
+
+namespace {
+
+using Marblemoor::GameTrueOrFalse;
+using Marblemoor::GameUtils;
+using Marblemoor::StageButton;
+using Marblemoor::StageMap::WorldBuilder;
+using testsupport::QueryStore;
+
+class MapEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { platform::sdl::InitSdl(true); }
+  void SetUp() override {
+    platform::Log::SetEcho(std::getenv("MM_ECHO") != nullptr);
+    maptest::ResetRunState();
+    if (!std::filesystem::exists(testsupport::ServiceBinary())) GTEST_SKIP() << "marblemoor-service is not built";
+    StartService(0);
+    config = maptest::BootedGame::Config(dir, root);
+    Boot();
+  }
+  void TearDown() override {
+    game.reset();
+    maptest::ResetRunState();
+    StopService();
+    platform::Log::SetEcho(true);
+  }
+  void StartService(int port) {
+    service = std::make_unique<testsupport::ServiceProcess>(
+        std::vector<std::string>{"--host", "127.0.0.1", "--port", std::to_string(port), "--data-dir",
+                                 (dir / "service").string(), "--demo"});
+    port = service->WaitListening(std::chrono::seconds(20));
+    ASSERT_GT(port, 0) << service->Stderr();
+    root = service->BaseUrl();
+  }
+  void StopService() {
+    if (!service) return;
+    service->Signal(SIGTERM);
+    service->WaitExit(std::chrono::seconds(5));
+    service.reset();
+  }
+  void Boot() {
+    game = std::make_unique<maptest::BootedGame>(root, (dir / "client").string(), config, false);
+    ASSERT_TRUE(game->ok);
+    if (const char* shots = std::getenv("MM_MAP_SHOTS")) shotDir = shots;
+  }
+  // --player: the first demo child, signed in, on world select.
+  void SignInToWorldSelect() {
+    Marblemoor::StageLaunch launch;
+    launch.sheet = dir / "service" / "demo-accounts.txt";
+    Marblemoor::LaunchStage(game->engine(), launch);
+    ASSERT_TRUE(game->RunUntil([&] {
+      auto* s = Marblemoor::WorldSelect::getInstance();
+      return s && !s->worldButtons.empty() && game->Loaded("WorldSelect") && !game->Loaded("Landing");
+    })) << "world select did not show its worlds";
+    ASSERT_FALSE(Lumora::API::Player::playerID.empty());
+  }
+  WorldBuilder* Map() { return WorldBuilder::instance.get(); }
+  void SettleWorldSelect(int world) {
+    // A world opened just now plays its opening first.
+    ASSERT_TRUE(game->RunUntil([&] {
+      auto* s = Marblemoor::WorldSelect::getInstance();
+      Marblemoor::WorldButton* b = s ? s->ButtonOf(world) : nullptr;
+      auto* ui = Lumora::UI::UIController::getInstance();
+      return b && b->button->interactable && ui && !ui->loadingScreen->activeSelf();
+    }));
+  }
+  void EnterWorld(int world) {
+    SettleWorldSelect(world);
+    ASSERT_TRUE(game->Press(std::to_string(world)));
+    ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("WorldSelect"); }))
+        << "the stage map was not built";
+  }
+  StageButton* MapButton(const std::string& id) {
+    auto it = Map()->dictionaryStageButtons.find(id);
+    return it == Map()->dictionaryStageButtons.end() ? nullptr : it->second.get();
+  }
+  int GoldStars(StageButton& b) {
+    int n = 0;
+    for (auto* s : {b.firstStar.get(), b.secondStar.get(), b.thirdStar.get()})
+      if (s && s->color == b.goldStarColor) ++n;
+    return n;
+  }
+  void MasterStageOne() {
+    Lumora::API::Player::SaveStageProgress(1001, 3);
+    ASSERT_TRUE(game->RunUntil([&] { return !Store("SELECT stars FROM level_progress WHERE level_id = 1001").empty(); }));
+    Lumora::API::Player::unsentProgress.clear();
+  }
+  // From the map: the child taps the stage, closes the demonstration and
+  // answers every statement rightly.
+  void PlayTrueOrFalse(const std::string& stage, const std::function<void()>& midway = nullptr) {
+    ASSERT_TRUE(game->Press(stage));
+    GameTrueOrFalse* tf = nullptr;
+    ASSERT_TRUE(game->RunUntil([&] { return (tf = game->engine().FindFirstOfType<GameTrueOrFalse>()) && tf->gameStarted; }))
+        << "the stage did not start";
+    ASSERT_TRUE(game->RunUntil([&] {
+      platform::Object* d = game->engine().FindByName("demo");
+      return d && d->activeInHierarchy();
+    }));
+    ASSERT_TRUE(game->Press("demoClose"));
+    // The game goes with its scene when the stage ends: read it through a weak handle.
+    const platform::Ref<GameTrueOrFalse> game_ = platform::MakeRef(tf);
+    auto awaiting = [&] { return game_ && game_->awaitingAnswer(); };
+    int answered = 0;
+    while (!game->Loaded("GameComplete")) {
+      ASSERT_TRUE(game->RunUntil([&] { return awaiting() || game->Loaded("GameComplete"); }));
+      if (!awaiting()) break;
+      if (answered == 1 && midway) midway();
+      const bool truth = game_->stageQuestions[game_->questionNumber].isRight;
+      ASSERT_TRUE(game->Press(truth ? "trueButton" : "falseButton"));
+      ++answered;
+      ASSERT_TRUE(game->RunUntil([&] { return !awaiting(); }));
+    }
+    ASSERT_TRUE(game->RunUntil([&] {
+      platform::Object* next = game->engine().FindByName("next");
+      return game->Loaded("GameComplete") && next && next->activeInHierarchy();
+    }));
+  }
+  // With MM_MAP_SHOTS set: the screen at 1920 x 1080 and scaled to 1280 x 720.
+  void Shot(const std::string& name) {
+    if (shotDir.empty()) return;
+    platform::DrawList frame;
+    game->game->ui().Paint(frame);
+    const std::string big = shotDir + "/" + name + "-1920.png";
+    ASSERT_TRUE(offscreen.SaveScreenshot(frame, big));
+    SDL_Surface* full = IMG_Load(big.c_str());
+    ASSERT_NE(full, nullptr);
+    SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_BlitScaled(full, nullptr, small, nullptr);
+    IMG_SavePNG(small, (shotDir + "/" + name + "-1280.png").c_str());
+    SDL_FreeSurface(small);
+    SDL_FreeSurface(full);
+  }
+  std::vector<std::vector<std::string>> Store(const std::string& sql) {
+    return QueryStore(dir / "service" / "marblemoor.db", sql);
+  }
+
+  testsupport::TempDir dir;
+  std::unique_ptr<testsupport::ServiceProcess> service;
+  std::string root, config, shotDir;
+  int port = 0;
+  std::unique_ptr<maptest::BootedGame> game;
+  platform::sdl::OffscreenPresenter offscreen;
+};
+
+TEST_F(MapEndToEnd, AStagePlayedFromTheMapShowsItsStarsAndOpensTheNextStages) {
+  SignInToWorldSelect();
+  SettleWorldSelect(1);
+  Shot("world-select");
+  MasterStageOne();
+  EnterWorld(1);
+  Shot("stage-map-world1");
+  EXPECT_EQ(GoldStars(*MapButton("1")), 3);
+  ASSERT_NE(MapButton("3"), nullptr);
+  EXPECT_TRUE(MapButton("3")->button->interactable);
+  EXPECT_FALSE(MapButton("4")->button->interactable);
+  EXPECT_TRUE(MapButton("3")->goHighlight->activeSelf()) << "open and not yet played";
+
+  PlayTrueOrFalse("3");
+  EXPECT_EQ(Marblemoor::CompletedGame::stars, 3);
+  auto* info = game->engine().FindByName("info");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetComponent<platform::Text>()->text, "Wow - Perfect Play!");
+  game->Run(2.5);
+  Shot("completion-3-stars");
+  EXPECT_TRUE(game->engine().FindByName("thirdStar")->activeSelf());
+  ASSERT_TRUE(game->Press("next"));
+  ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("GameComplete"); }))
+      << "Next did not lead back to the map";
+  EXPECT_EQ(GoldStars(*MapButton("3")), 3);
+  EXPECT_TRUE(MapButton("4")->button->interactable) << "opened by mastering stage 3";
+  EXPECT_TRUE(MapButton("5")->button->interactable);
+  EXPECT_FALSE(MapButton("6")->button->interactable);
+  EXPECT_FALSE(MapButton("3")->goHighlight->activeSelf());
+  Shot("stage-map-world1-after-play");
+  ASSERT_TRUE(game->RunUntil([&] {
+    auto rows = Store("SELECT stars, mastered FROM level_progress WHERE level_id = 1003");
+    return !rows.empty() && rows[0][0] == "3";
+  })) << "the stage's stars did not reach the service";
+
+  // A new run with the same data folder shows the same stars.
+  game.reset();
+  maptest::ResetRunState();
+  Boot();
+  SignInToWorldSelect();
+  EnterWorld(1);
+  EXPECT_EQ(GoldStars(*MapButton("3")), 3);
+  EXPECT_TRUE(MapButton("5")->button->interactable);
+}
+
+TEST_F(MapEndToEnd, AStageFinishedWhileTheServiceCannotBeReachedGetsThereOnTheNextVisitOfWorldSelect) {
+  SignInToWorldSelect();
+  MasterStageOne();
+  EnterWorld(1);
+  PlayTrueOrFalse("3", [&] { game->line->down = true; });
+  ASSERT_TRUE(game->Press("next"));
+  ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("GameComplete"); }));
+  EXPECT_EQ(GoldStars(*MapButton("3")), 3) << "the map shows the stars at once";
+  EXPECT_TRUE(MapButton("4")->button->interactable);
+  EXPECT_TRUE(game->engine().prefs().HasKey(Lumora::API::Player::kUnsentProgressKey));
+
+  EXPECT_TRUE(Store("SELECT stars FROM level_progress WHERE level_id = 1003").empty());
+  game->line->down = false;
+  auto* routes = Lumora::UI::UIRouteController::getInstance();
+  ASSERT_NE(routes, nullptr);
+  routes->InvokeRoute("GoTo_WorldSelect");
+  ASSERT_TRUE(game->RunUntil([&] {
+    auto rows = Store("SELECT stars FROM level_progress WHERE level_id = 1003");
+    return !rows.empty() && rows[0][0] == "3";
+  }, std::chrono::seconds(40))) << "the queued progress did not reach the service";
+  ASSERT_TRUE(game->RunUntil([&] { return !game->engine().prefs().HasKey(Lumora::API::Player::kUnsentProgressKey); }));
+  ASSERT_TRUE(game->RunUntil([&] {
+    auto* s = Marblemoor::WorldSelect::getInstance();
+    return s && s->worldsAreParsed;
+  })) << "the worlds were not fetched after the progress was sent";
+}
+
+}  // namespace
+
+namespace {
+
+nlohmann::json TwelveStages() {
+  // 1 opens 2 and 3; the two roads meet again at 6, then a fork at 8 and a
+  // long road to 12.
+  const std::vector<std::pair<int, std::vector<std::string>>> graph{
+      {1, {"2", "3"}}, {2, {"4"}}, {3, {"5"}}, {4, {"6"}}, {5, {"6"}}, {6, {"7"}},
+      {7, {"8"}},      {8, {"9", "10"}}, {9, {"11"}}, {10, {"11"}}, {11, {"12"}}, {12, {}}};
+  const char* games[] = {"TrueOrFalse", "Match", "Build", "Pair", "Collect", "Sorting", "Identify", "Fill"};
+  nlohmann::json stages = nlohmann::json::array();
+  for (auto& [id, unlocks] : graph)
+    stages.push_back({{"stageId", id}, {"worldId", 3}, {"levelId", 3000 + id}, {"gameType", games[id % 8]},
+                      {"unlocks", unlocks}, {"isLocked", id > 7}, {"starsEarned", id < 5 ? 3 - id % 3 : id < 7 ? 1 : 0},
+                      {"isMastered", id < 7}});
+  return stages;
+}
+
+}  // namespace
+
+TEST_F(MapEndToEnd, TheCompletionScreenForEachResultAndATwelveStageMap) {
+  SignInToWorldSelect();
+  SettleWorldSelect(1);
+  auto* routes = Lumora::UI::UIRouteController::getInstance();
+  ASSERT_NE(routes, nullptr);
+  // A twelve-stage world held from an earlier visit is drawn without a request.
+  Marblemoor::WorldBuilder::curWorld = 3;
+  Marblemoor::WorldBuilder::theme = "forest";
+  Marblemoor::WorldBuilder::monster = "caga";
+  Marblemoor::WorldBuilder::stagesJSON = TwelveStages();
+  Marblemoor::WorldBuilder::mostRecentStage = "7";
+  routes->InvokeRoute("GoTo_StageSelect");
+  ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("WorldSelect"); }));
+  game->Run(1);
+  EXPECT_EQ(Map()->dictionaryStageButtons.size(), 12u);
+  EXPECT_EQ(MapButton("6")->parents, (std::vector<std::string>{"4", "5"}));
+  EXPECT_EQ(GoldStars(*MapButton("1")), 2);
+  EXPECT_FALSE(MapButton("8")->button->interactable);
+  EXPECT_NE(game->engine().FindByName("roadX: 8 to 9"), nullptr);
+  EXPECT_NE(game->engine().FindByName("roadY: 8 to 10"), nullptr);
+  // The stage played last is on the screen.
+  const platform::Rect seven = MapButton("7")->rect->CanvasRect();
+  EXPECT_GT(seven.x, 0.f);
+  EXPECT_LT(seven.x + seven.w, platform::kCanvasWidth);
+  EXPECT_GT(seven.y, 0.f);
+  EXPECT_LT(seven.y + seven.h, platform::kCanvasHeight - 140);
+  Shot("stage-map-12");
+
+  struct Case {
+    int stars;
+    const char* info;
+    int shown;
+  };
+  for (const Case& c : {Case{1, "So close. Try Again!", 1}, Case{0, "Uh Oh! Try Again!", 0}}) {
+    SCOPED_TRACE(c.stars);
+    Marblemoor::Stage stage;
+    stage.ID = "7";
+    stage.worldID = 3;
+    GameUtils::stage = stage;
+    Marblemoor::CompletedGame::stars = c.stars;
+    routes->InvokeRoute("GoTo_GameComplete");
+    ASSERT_TRUE(game->RunUntil([&] { return game->Loaded("GameComplete") && !game->Loaded("StageSelect"); }));
+    game->Run(2.5);
+    EXPECT_EQ(game->engine().FindByName("info")->GetComponent<platform::Text>()->text, c.info);
+    int shown = 0;
+    for (const char* star : {"firstStar", "secondStar", "thirdStar"})
+      if (game->engine().FindByName(star)) ++shown;
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(game->engine().FindByName("rewardPopup") != nullptr, c.stars > 0) << "no chest without stars";
+    Shot("completion-" + std::to_string(c.stars) + "-stars");
+    routes->InvokeRoute("GoTo_StageSelect");
+    ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("GameComplete"); }));
+  }
+}

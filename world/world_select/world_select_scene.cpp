@@ -1,0 +1,141 @@
+// World select's objects: sky and hills, the sideways list of worlds and
+// the world button template.
+#include "game/game_hooks.h"
+#include "platform/audio_clip.h"
+#include "platform/image.h"
+#include "content/asset_manager.h"
+#include "service/player_hooks.h"
+#include "service/progress_retry.h"
+#include "shell/page_visit.h"
+#include "shell/widgets.h"
+#include "world/stage_select/drag_scroll.h"
+#include "world/world_select/world_select.h"
+
+namespace Marblemoor {
+
+using namespace platform;
+using namespace Lumora::UI;
+
+namespace {
+
+Image* AddPicture(Object* parent, const std::string& name, const std::string& picture, Vec2 anchor, Vec2 pos,
+                  Vec2 size, int side = 256) {
+  Object* o = MakeBox(parent, name, anchor, pos, size);
+  auto* image = o->AddComponent<Image>();
+  image->sprite = picture.empty() ? nullptr : LoadSpriteResource(picture, side);
+  image->raycastTarget = false;
+  return image;
+}
+
+Object* WorldButtonTemplate(Engine& e) {
+  Object* t = e.CreateTemplate("WorldButton");
+  auto* r = t->AddComponent<RectTransform>();
+  r->sizeDelta = {380, 560};
+  auto* b = t->AddComponent<WorldButton>();
+
+  Object* effect = MakeBox(t, "unlockEffect", {0.5f, 0.5f}, {0, 40}, {560, 560});
+  AddPanel(effect, Palette::Sun.WithAlpha(0.6f), 280)->raycastTarget = false;
+  AddPanel(MakeBox(effect, "unlockEffectCore", {0.5f, 0.5f}, {0, 0}, {420, 420}), Palette::White.WithAlpha(0.7f), 210)
+      ->raycastTarget = false;
+  effect->SetActive(false);
+  b->unlockEffect = effect->SelfRef();
+
+  Object* cardObj = MakeFill(t, "card");
+  auto* card = AddPanel(cardObj, Palette::Cream, 70);
+  card->outlineWidth = 12;
+  card->outline = Palette::White;
+  b->card = MakeRef(card);
+  b->button = MakeRef(cardObj->AddComponent<Button>());
+  b->image = MakeRef(AddPicture(t, "image", "", {0.5f, 0.5f}, {0, 40}, {320, 320}, 512));
+
+  Object* badge = MakeBox(t, "worldBadge", {0.5f, 1}, {0, -10}, {190, 100});
+  auto* badgePanel = AddPanel(badge, Palette::Orange, 50);
+  badgePanel->outlineWidth = 8;
+  badgePanel->outline = Palette::White;
+  badgePanel->raycastTarget = false;
+  b->worldText = MakeRef(AddText(MakeFill(badge, "worldText"), "", 64, Palette::White));
+  b->numberBadge = badge->SelfRef();
+
+  Object* stars = MakeBox(t, "starRow", {0.5f, 0}, {0, 62}, {300, 84});
+  auto* pill = AddPanel(stars, Palette::Ink.WithAlpha(0.78f), 42);
+  pill->raycastTarget = false;
+  AddPicture(stars, "starIcon", "Interface/star", {0, 0.5f}, {46, 0}, {70, 70});
+  b->total = MakeRef(AddText(MakeBox(stars, "total", {0.5f, 0.5f}, {32, 0}, {220, 80}), "", 50, Palette::White));
+  b->starRow = stars->SelfRef();
+
+  // The padlock: a button of its own, so a tap on it can start the placement test.
+  Object* lock = MakeBox(t, "lockIcon", {0.5f, 0.5f}, {0, 30}, {200, 200});
+  Image* padlock = AddPicture(lock, "padlock", "Items/lockGold", {0.5f, 0.5f}, {0, 0}, {190, 190});
+  Object* glow = MakeBox(lock, "shineGlow", {0.5f, 0.5f}, {0, 0}, {240, 240});
+  AddPanel(glow, Palette::Sun.WithAlpha(0.45f), 120)->raycastTarget = false;
+  glow->SetActive(false);
+  glow->SetSiblingIndex(0);
+  AddPanel(MakeFill(lock, "lockTarget"), Color{0, 0, 0, 0}, 100);
+  lock->AddComponent<Button>();  // its tap is bound on each copy
+  auto* animator = lock->AddComponent<LockAnimator>();
+  animator->padlock = MakeRef(RectTransform::Of(padlock->object()));
+  animator->glow = glow->SelfRef();
+  b->lockAnimator = MakeRef(animator);
+  b->lockIcon = lock->SelfRef();
+  lock->SetActive(false);
+  return t;
+}
+
+void BuildWorldSelect(Scene& scene) {
+  Engine& e = *Engine::Current();
+  Object* canvas = MakeCanvas(scene, "WorldSelectCanvas", 0);
+  canvas->SetTag("UIScreen");
+  auto* visit = canvas->AddComponent<PageVisit>();
+  visit->prefs.displayWorld = true;
+  visit->prefs.displayMarbles = true;
+  visit->prefs.displayAvatar = true;
+  visit->prefs.displayName = true;
+  visit->prefs.displayStoreBtn = true;
+  visit->prefs.displayBagBtn = true;
+  visit->prefs.useLogoutIcon = true;
+
+  Object* bg = MakeFill(canvas, "background");
+  AddPanel(bg, Palette::Sky)->raycastTarget = false;
+  AddPanel(MakeBox(bg, "sun", {1, 1}, {-180, -240}, {200, 200}), Palette::Sun, 100)->raycastTarget = false;
+  AddArtLayer(bg, "clouds", "ThemeArt/Landing/clouds");
+  AddArtLayer(bg, "hills", "ThemeArt/Landing/hills_loading");
+
+  Object* view = MakeBox(canvas, "scrollRect", {0.5f, 0.5f}, {0, -70}, {1920, 640});
+  Object* content = CreateUIObject(e, "content", view);
+  auto* contentRect = RectTransform::Of(*content);
+  contentRect->anchorMin = contentRect->anchorMax = {0, 0.5f};
+  contentRect->pivot = {0, 0.5f};
+  contentRect->sizeDelta = {1920, 600};
+
+  auto* select = canvas->AddComponent<WorldSelect>();
+  select->scrollRect = MakeRef(RectTransform::Of(*view));
+  select->content = MakeRef(contentRect);
+  select->worldButtonTemplate = WorldButtonTemplate(e)->SelfRef();
+  select->instrumentalTheme = LoadAudioResource("WorldThemes/MARBLEMOOR_theme_A");
+
+  auto* drag = view->AddComponent<DragScroll>();
+  drag->content = MakeRef(contentRect);
+  drag->vertical = false;
+  drag->afterMove = [ref = MakeRef(select), contentRef = MakeRef(contentRect), viewRef = MakeRef(RectTransform::Of(*view))] {
+    RectTransform* c = contentRef.get();
+    RectTransform* v = viewRef.get();
+    WorldSelect* s = ref.get();
+    if (!c || !v || !s) return;
+    const float overflow = std::max(0.f, c->sizeDelta.x - v->CanvasRect().w);
+    s->SetScroll(overflow > 0 ? -c->anchoredPosition.x / overflow : 0);
+  };
+}
+
+}  // namespace
+
+void RegisterWorldSelectScene(Engine& engine) {
+  engine.RegisterScene("WorldSelect", [](Scene& s) { BuildWorldSelect(s); });
+  AssetManager::monsterIconsLoaded = [](const MonsterCollection& collection) {
+    WorldSelectState::worldIcons = std::make_shared<MonsterCollection>(collection);
+  };
+  GameHooks::disablePlacement = [] { WorldSelectState::placementDisabled = true; };
+  Lumora::API::ProgressRetry::Install();
+  Lumora::API::PlayerHooks::resetMostRecentlyPlayedWorld = [] { WorldSelectState::mostRecentlyPlayedWorld = 1; };
+}
+
+}  // namespace Marblemoor
