@@ -90,6 +90,9 @@ ResponseBody ReadResponseBody(std::string_view bytes) {
   if (JsonNestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
     return {MessageObject(std::move(text)), BodyReading::TooDeep};
   }
+  // JSON text never holds a raw NUL byte (not even inside a string), and the
+  // parser reads one as the end of its input: a body with a NUL is not JSON.
+  if (text.find('\0') != std::string::npos) return {MessageObject(std::move(text)), BodyReading::Malformed};
   nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_array()))
     return {MessageObject(std::move(text)), BodyReading::Malformed};

@@ -39,6 +39,11 @@ TEST(ResponseBody, FollowsTheBraceRule) {
       {"JSON string holding a brace", R"("a{b")", {{"msg", R"("a{b")"}}, BodyReading::Malformed},
       {"two objects", "{}{}", {{"msg", "{}{}"}}, BodyReading::Malformed},
       {"array holding a brace string", R"(["{"])", json::array({"{"}), BodyReading::Json},
+      {"object then a NUL byte", std::string("{\"a\":1}\0", 8), {{"msg", std::string("{\"a\":1}\0", 8)}},
+       BodyReading::Malformed},
+      {"object, NUL, more bytes", std::string("{}\0junk", 7), {{"msg", std::string("{}\0junk", 7)}},
+       BodyReading::Malformed},
+      {"object then text", "{}junk", {{"msg", "{}junk"}}, BodyReading::Malformed},
   };
   for (const auto& c : cases) {
     ResponseBody read = ReadResponseBody(c.bytes);
