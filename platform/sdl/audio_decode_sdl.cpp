@@ -10,6 +10,7 @@
 #include <SDL_mixer.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -103,6 +104,58 @@ bool LooksLikeMpeg(std::string_view bytes) {
   return sync && version && layer && bitrate && rate;
 }
 
+// Length in bytes of the MPEG audio frame whose header starts at `at`; 0 for
+// no valid header, SIZE_MAX for a free-format frame (its length is not in
+// the header).
+size_t MpegFrameLength(std::string_view bytes, size_t at) {
+  if (at + 4 > bytes.size()) return 0;
+  const auto b1 = static_cast<uint8_t>(bytes[at + 1]);
+  const auto b2 = static_cast<uint8_t>(bytes[at + 2]);
+  if (static_cast<uint8_t>(bytes[at]) != 0xFF || (b1 & 0xE0) != 0xE0) return 0;
+  const int version = (b1 >> 3) & 3;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+  const int layer = 4 - ((b1 >> 1) & 3);
+  const int bitrateIndex = b2 >> 4, rateIndex = (b2 >> 2) & 3, padding = (b2 >> 1) & 1;
+  if (version == 1 || layer == 4 || bitrateIndex == 15 || rateIndex == 3) return 0;
+  if (bitrateIndex == 0) return SIZE_MAX;
+  static constexpr int kBitrates[5][15] = {
+      {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // MPEG-1 layer I
+      {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // MPEG-1 layer II
+      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // MPEG-1 layer III
+      {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // MPEG-2 layer I
+      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // MPEG-2 layers II, III
+  };
+  static constexpr int kRates[3] = {44100, 48000, 32000};
+  const bool mpeg1 = version == 3;
+  const int table = mpeg1 ? layer - 1 : (layer == 1 ? 3 : 4);
+  const long bitrate = kBitrates[table][bitrateIndex] * 1000L;
+  const long rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+  if (layer == 1) return static_cast<size_t>((12 * bitrate / rate + padding) * 4);
+  const long perFrame = (layer == 3 && !mpeg1) ? 72 : 144;
+  return static_cast<size_t>(perFrame * bitrate / rate + padding);
+}
+
+// The decoder reads an MPEG file whose last frame is cut short as a shorter
+// sound; a cut file is refused here instead. Frames are walked from after an
+// ID3v2 tag until the bytes stop looking like frames (a trailing tag).
+bool MpegIsWhole(std::string_view bytes) {
+  size_t at = 0;
+  if (bytes.size() >= 10 && bytes.substr(0, 3) == "ID3") {
+    size_t tag = 0;
+    for (size_t i = 6; i < 10; ++i) tag = (tag << 7) | (static_cast<uint8_t>(bytes[i]) & 0x7F);
+    at = 10 + tag + ((static_cast<uint8_t>(bytes[5]) & 0x10) ? 10 : 0);
+  }
+  size_t frames = 0;
+  while (at < bytes.size()) {
+    const size_t length = MpegFrameLength(bytes, at);
+    if (length == SIZE_MAX) return true;  // free format: nothing to check against
+    if (length == 0) return frames > 0;
+    if (length > bytes.size() - at) return false;
+    at += length;
+    ++frames;
+  }
+  return frames > 0;
+}
+
 // SDL_mixer decodes only while it has an audio device open. Unless one is
 // open already, it is opened for the one decode and closed again: decoding
 // MPEG sound is rare, and the game's sound output has a device of its own.
@@ -175,7 +228,13 @@ std::string Extension(const std::string& file) {
 std::shared_ptr<AudioClip> DecodeAudio(std::string_view bytes, AudioFormat format, std::string name) {
   switch (format) {
     case AudioFormat::WAV: return DecodeWav(bytes, std::move(name));
-    case AudioFormat::MPEG: return LooksLikeMpeg(bytes) ? DecodeWithMixer(bytes, std::move(name)) : nullptr;
+    case AudioFormat::MPEG:
+      if (!LooksLikeMpeg(bytes)) return nullptr;
+      if (!MpegIsWhole(bytes)) {
+        Log::Warning("The MPEG sound \"" + name + "\" is cut short and is not used");
+        return nullptr;
+      }
+      return DecodeWithMixer(bytes, std::move(name));
   }
   return nullptr;
 }

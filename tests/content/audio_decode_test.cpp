@@ -95,6 +95,9 @@ TEST_F(AudioDecodeTest, WhatIsNotSoundGivesNothing) {
       {"WAV as MPEG", wav, AudioFormat::MPEG},
       {"MPEG as WAV", mpeg, AudioFormat::WAV},
       {"PNG as MPEG", mediatest::PatternPng(), AudioFormat::MPEG},
+      {"MPEG cut in its last frame", mpeg.substr(0, mpeg.size() - 100), AudioFormat::MPEG},
+      {"MPEG cut one byte short", mpeg.substr(0, mpeg.size() - 1), AudioFormat::MPEG},
+      {"MPEG cut inside its second frame", mpeg.substr(0, 417 + 10), AudioFormat::MPEG},
       {"frame sync and noise", std::string("\xFF\xFB\x90\x00", 4) + std::string(40, '\x13'), AudioFormat::MPEG},
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeAudio(c.bytes, c.format), nullptr) << c.label;
