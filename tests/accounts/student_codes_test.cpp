@@ -127,6 +127,49 @@ TEST_F(StudentCodesTest, RememberedClassesAreStoredOnceAndReadBack) {
   EXPECT_FALSE(EnterCode::Load());
 }
 
+// Both answers to "remember this class?" carry on to the player cards; only
+// the first one leaves the class on the device.
+TEST_F(StudentCodesTest, RememberingOrNotAClassBothContinueToItsPlayers) {
+  struct Case {
+    bool remember;
+    std::vector<std::string> codes, classes;
+  };
+  const Case cases[] = {
+      {true, {"2,4,0,1"}, {"\"Room 7\""}},
+      {false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remember ? "remembered" : "not remembered");
+    EnterCode::ClearClassCodes();
+    Marblemoor::PlayerSelectScreen::roster = nlohmann::json::array();
+    EnterCode::groupID.clear();
+    engine->usage().Clear();
+    EnterCode* code = MakeCode(CodeType::Class);
+    code->submittedCode = "2,4,0,1";
+    code->tempRes = {{"_id", "g-7"},
+                     {"groupName", "Room 7"},
+                     {"avatar", "avatar-4"},
+                     {"roster", {{{"userType", "Player"}, {"firstName", "Ana"}, {"lastName", "B"}}}}};
+    if (c.remember)
+      code->RememberClassCode();
+    else
+      code->DontRememberClassCode();
+    EXPECT_EQ(EnterCode::codeList, c.codes);
+    EXPECT_EQ(EnterCode::classList, c.classes);
+    Preferences& p = engine->prefs();
+    EXPECT_EQ(p.HasKey("codeList"), c.remember);
+    EXPECT_EQ(p.HasKey("classList"), c.remember);
+    if (c.remember) {
+      EXPECT_EQ(p.GetString("codeList"), "2,4,0,1%|%");
+      EXPECT_EQ(p.GetString("classAvatarList"), "avatar-4%|%");
+    }
+    EXPECT_EQ(EnterCode::groupID, "g-7");
+    ASSERT_EQ(Marblemoor::PlayerSelectScreen::roster.size(), 1u);
+    EXPECT_EQ(Marblemoor::PlayerSelectScreen::roster[0]["firstName"], "Ana");
+    EXPECT_TRUE(engine->usage().Has("classCode.success"));
+  }
+}
+
 TEST_F(StudentCodesTest, AnEmptyClassListLoadsAsNoClassesWhateverTheCodeListHolds) {
   Preferences& p = engine->prefs();
   p.SetString("codeList", "3,0,5,2%|%");
