@@ -9,6 +9,7 @@
 #include "service/stage_attempt_api.h"
 #include "shell/reachability_setup.h"
 #include "shell/ui_controller.h"
+#include "shell/ui_route_controller.h"
 
 namespace Marblemoor {
 
@@ -38,7 +39,7 @@ void StageGame::Awake() {
 
 // B. Per-frame preparation check, until the start routine is launched.
 void StageGame::Update() {
-  if (!gameStarted) PreparationCheck();
+  if (!gameStarted && !gaveUp_) PreparationCheck();
 }
 
 void StageGame::PreparationCheck() {
@@ -106,6 +107,7 @@ Routine StageGame::CheckDownloadsComplete(nlohmann::json items) {
   }
   SetQuestions(items);
   callS3 = false;
+  if (gaveUp_) co_return;
   finishedCallingS3 = true;
 }
 
@@ -173,6 +175,23 @@ void StageGame::NewQuestion() {
   PresentQuestion();
 }
 
+Option* StageGame::SpawnOption(Object& tmpl, Vec3 place, float scale, std::shared_ptr<Item> item,
+                               const OptionContent& contents, ItemCase itemCase, const OptionLook& look) {
+  Object* copy = engine().Spawn(tmpl, place);
+  copy->SetLocalRotation(0);
+  copy->SetLocalScale({scale, scale, 1});
+  Option* option = copy->GetComponent<Option>();
+  if (!option) {
+    engine().Destroy(copy);
+    return nullptr;
+  }
+  option->item = std::move(item);
+  option->SetItemProperties(contents.hasAudio || contents.hasPhoneme, contents.hasImage, contents.hasText, itemCase);
+  ArrangeFace(*option, look);
+  copy->SetActive(true);
+  return option;
+}
+
 void StageGame::RecordAnswer(const std::string& question, const std::vector<std::string>& attempts, bool correct) {
   StageAttemptAPI::RecordAttempt(question, attempts, GameUtils::questionStartTime, correct);
 }
@@ -197,6 +216,13 @@ void StageGame::GameOver() {
   StartRoutine(GameUtils::GameCompleteRoutine());
 }
 
+void StageGame::GiveUp(const std::string& reason) {
+  if (gaveUp_ || gameOver_) return;
+  gaveUp_ = true;
+  Log::Error(reason);
+  if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->RequestRoute("GoTo_StageSelect");
+}
+
 void StageGame::EndDemo() {
   if (Object* d = demo.get()) d->SetActive(false);
 }
@@ -207,6 +233,9 @@ void StageGame::Cheat(int stars) {
 }
 
 // H. Scene end.
-void StageGame::OnDestroy() { GameUtils::GameDestroy(); }
+// A stage that gave up was never played: nothing is saved or reported.
+void StageGame::OnDestroy() {
+  if (!gaveUp_) GameUtils::GameDestroy();
+}
 
 }  // namespace Marblemoor

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/option.h"
+#include "game/option_template.h"
 #include "game/stage_question.h"
 #include "platform/engine.h"
 #include "service/http_status_code.h"
@@ -52,6 +53,8 @@ class StageGame : public platform::Component {
 
   // True once completion has been launched.
   bool gameOver() const { return gameOver_; }
+  // True once the stage gave up on level data it cannot play.
+  bool gaveUp() const { return gaveUp_; }
   // Attempt starts sent (the first and the retries).
   int attemptStartsSent() const { return attemptStarts_; }
 
@@ -73,6 +76,12 @@ class StageGame : public platform::Component {
   virtual void PresentQuestion() {}
 
   // --- Shared steps a game calls --------------------------------------------
+  // A copy of an option template at a place, unrotated and scaled
+  // (scale, scale, 1), active, showing its item by the given contents and
+  // case (a phoneme counts as the item's sound), its face arranged so it
+  // never looks empty. Null when the template holds no Option.
+  Option* SpawnOption(platform::Object& tmpl, platform::Vec3 place, float scale, std::shared_ptr<Item> item,
+                      const OptionContent& contents, ItemCase itemCase, const OptionLook& look);
   // Records one judged answer against the question's start time.
   void RecordAnswer(const std::string& question, const std::vector<std::string>& attempts, bool correct);
   // Removes the question's objects, moves on, waits when asked, next question.
@@ -80,6 +89,11 @@ class StageGame : public platform::Component {
   void DestroyActiveOptions();
   // Completion: launches the stage rules' game-complete routine once.
   void GameOver();
+  // Level data the game cannot play (a missing partner, a card that would
+  // show nothing): writes the reason as one error line, records nothing for
+  // the stage (no progress, no attempt) and takes the child back to the
+  // stage map. Called from SetQuestions, before play begins.
+  void GiveUp(const std::string& reason);
   // The stage's instruction clip's length in seconds (0 without one).
   float InstructionLength() const;
 
@@ -98,6 +112,7 @@ class StageGame : public platform::Component {
   platform::Routine RetryAttemptStart();
 
   bool gameOver_ = false;
+  bool gaveUp_ = false;
   int attemptStarts_ = 0;
 };
 

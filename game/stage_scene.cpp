@@ -33,7 +33,8 @@ void BuildMeter(Object* canvas, StageSceneParts& parts) {
   meter->heartFull = LoadSpriteResource("Interface/heart", 96);
   meter->heartOutline = LoadSpriteResource("Interface/heartOutline", 96);
   for (int i = 0; i < kHeartIcons; ++i) {
-    Object* heart = MakeBox(canvas, "heart" + std::to_string(i), {0, 1}, {250.f + 100.f * i, -80}, {92, 92});
+    // Right of the top bar's back and music buttons, which would cover the first.
+    Object* heart = MakeBox(canvas, "heart" + std::to_string(i), {0, 1}, {340.f + 100.f * i, -80}, {92, 92});
     auto* img = heart->AddComponent<Image>();
     img->sprite = meter->heartFull;
     img->raycastTarget = false;

@@ -1,11 +1,13 @@
 #include "games/register_games.h"
 
+#include "games/pairing/pairing_scene.h"
 #include "games/true_or_false/true_or_false_scene.h"
 
 namespace Marblemoor {
 
 void RegisterStageGameScenes(platform::Engine& engine) {
   engine.RegisterScene("TrueOrFalse", [](platform::Scene& s) { BuildTrueOrFalseScene(s); });
+  engine.RegisterScene("Pairing", [](platform::Scene& s) { BuildPairingScene(s); });
 }
 
 }  // namespace Marblemoor

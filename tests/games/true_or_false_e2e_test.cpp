@@ -23,6 +23,7 @@
 #include "tests/support/store_query.h"
 #include "tests/support/temp_dir.h"
 #include "../game/stage_fixture.h"
+#include "screen_shots.h"
 
 namespace {
 
@@ -108,21 +109,7 @@ class TrueOrFalseEndToEnd : public ::testing::Test {
       return nullptr;
     return tf;
   }
-  // Writes the screen at the window sizes of a desktop and of a phone.
-  void Shots(const std::string& name) {
-    platform::DrawList frame;
-    game->ui().Paint(frame);
-    auto dir = std::filesystem::path(MM_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
-    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
-      platform::sdl::OffscreenPresenter shot;
-      shot.width = w;
-      shot.height = h;
-      const auto path = dir / (name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-      EXPECT_TRUE(shot.SaveScreenshot(frame, path.string()));
-      EXPECT_GT(std::filesystem::file_size(path), 10000u);
-    }
-  }
+  void Shots(const std::string& name) { gametest::Shots(*game, name); }
 
   std::unique_ptr<testsupport::TempDir> data;
   std::unique_ptr<testsupport::ServiceProcess> service;

@@ -1,0 +1,273 @@
+// A Pairing stage of the shipped content played end to end against the
+// real reference service: the developer flag signs a demo child in and
+// opens world 1's pairing stage, a scripted child drags the cards, and the
+// attempt's closing and the level's stars are read back from the service's
+// own store; the completion screen shows the stars the child earned.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/game.h"
+#include "app/stage_launch.h"
+#include "game/drag_functionality.h"
+#include "game/game_utils.h"
+#include "game/stage_scene.h"
+#include "games/pairing/game_pairing.h"
+#include "platform/camera.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/reachability.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/ui.h"
+#include "rewards/completion_flags.h"
+#include "tests/support/service_process.h"
+#include "tests/support/store_query.h"
+#include "tests/support/temp_dir.h"
+#include "../game/stage_fixture.h"
+#include "screen_shots.h"
+
+namespace {
+
+using Marblemoor::GamePairing;
+using Marblemoor::GameUtils;
+using Marblemoor::Option;
+using testsupport::QueryStore;
+
+class PairingEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { platform::sdl::InitSdl(true); }
+  void SetUp() override {
+    platform::Log::SetEcho(false);
+    stagetest::ResetStageState();
+    Marblemoor::CompletionFlags::Reset();
+    if (!std::filesystem::exists(testsupport::ServiceBinary())) GTEST_SKIP() << "marblemoor-service is not built";
+    data = std::make_unique<testsupport::TempDir>();
+    service = std::make_unique<testsupport::ServiceProcess>(std::vector<std::string>{
+        "--host", "127.0.0.1", "--port", "0", "--data-dir", (*data / "service").string(), "--demo"});
+    ASSERT_GT(service->WaitListening(std::chrono::seconds(20)), 0) << service->Stderr();
+    const std::string root = service->BaseUrl();
+    const std::string config = nlohmann::json{{"api", root}, {"contentHost", root + "/"}, {"booksHost", root},
+                                              {"webSite", root + "/site"}, {"crashReport", ""}}
+                                   .dump();
+    Marblemoor::GameSettings s;
+    s.dataDir = (*data / "client").string();
+    s.configFile = data->Write("config.json", config).string();
+    s.headless = true;
+    s.memoryPrefs = true;
+    s.seed = 21;
+    game = std::make_unique<Marblemoor::Game>(s);
+    ASSERT_TRUE(game->Boot());
+    if (auto* r = platform::Reachability::Current()) {
+      auto settings = r->settings();
+      settings.probeTimeout = 0;  // frames run far ahead of the wall clock
+      platform::Reachability::Install(game->engine(), settings);
+    }
+  }
+  void TearDown() override {
+    game.reset();
+    stagetest::ResetStageState();
+    Marblemoor::CompletionFlags::Reset();
+    if (service) {
+      service->Signal(SIGTERM);
+      service->WaitExit(std::chrono::seconds(5));
+    }
+    platform::Log::SetEcho(true);
+  }
+  platform::Engine& engine() { return game->engine(); }
+  // Frames on the virtual clock; while the service is answering, each frame
+  // first waits (bounded) on the sockets rather than sleeping.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (platform::Http* http = engine().http(); http && http->InFlight() > 0) http->WaitForActivity(5);
+      engine().Step(1.0 / 60);
+    }
+    return true;
+  }
+  void Run(double seconds) {
+    const double end = engine().time() + seconds;
+    RunUntil([&] { return engine().time() >= end; });
+  }
+  void Press(const std::string& name) {
+    platform::Object* o = engine().FindByName(name);
+    ASSERT_NE(o, nullptr) << name;
+    const platform::Vec2 p = platform::RectTransform::Of(*o)->CanvasRect().Center();
+    game->ui().input().Push({platform::InputEvent::Kind::PointerDown, p, {}});
+    game->ui().input().Push({platform::InputEvent::Kind::PointerUp, p, {}});
+    engine().Step(1.0 / 60);
+  }
+  platform::Vec2 OnScreen(platform::Vec3 world) {
+    const platform::Vec3 p = platform::Camera::main()->WorldToScreen(world);
+    return {p.x, p.y};
+  }
+  // A finger picks a card up, carries it onto another and lets go.
+  void DragOnto(const Option& card, const Option& other) {
+    const platform::Vec2 from = OnScreen(card.object().position()), to = OnScreen(other.object().position());
+    auto& in = game->ui().input();
+    in.Push({platform::InputEvent::Kind::PointerDown, from, {}});
+    engine().Step(1.0 / 60);
+    for (int i = 1; i <= 12; ++i) {
+      in.Push({platform::InputEvent::Kind::PointerMove, from + (to - from) * (i / 12.f), {}});
+      engine().Step(1.0 / 60);
+    }
+    in.Push({platform::InputEvent::Kind::PointerUp, to, {}});
+    engine().Step(1.0 / 60);
+  }
+  bool Shown(const std::string& name) {
+    platform::Object* o = engine().FindByName(name);
+    return o && o->activeInHierarchy();
+  }
+  GamePairing* WaitForBoard() {
+    GamePairing* g = nullptr;
+    if (!RunUntil([&] { return (g = engine().FindFirstOfType<GamePairing>()) && Shown("demo"); })) return nullptr;
+    Press("demoClose");
+    if (!RunUntil([&] { return g->boardDealt(); })) return nullptr;
+    return g;
+  }
+  // Plays the board: `wrongFirst` wrong pairs, then every pair right.
+  void PlayBoard(GamePairing& g, int wrongFirst) {
+    const platform::Ref<GamePairing> live = platform::MakeRef(&g);
+    for (int w = 0; w < wrongFirst; ++w) {
+      Option* card = g.activeOptions.front().get();
+      Option* stranger = nullptr;
+      for (auto& r : g.activeOptions)
+        if (r->item->matchNumber != card->item->matchNumber) stranger = r.get();
+      ASSERT_NE(stranger, nullptr);
+      DragOnto(*card, *stranger);
+      Run(card->dragFunc->ejectTime + 0.1);  // both glide home
+    }
+    while (live && !live->activeOptions.empty()) {
+      Option* card = live->activeOptions.front().get();
+      Option* partner = nullptr;
+      for (auto& r : live->activeOptions)
+        if (r.get() != card && r->item->matchNumber == card->item->matchNumber) partner = r.get();
+      ASSERT_NE(partner, nullptr);
+      DragOnto(*card, *partner);
+      Run(GamePairing::kVanishSeconds);
+    }
+  }
+  // The stars the completion screen shows, once it has shown them all.
+  int StarsShown() {
+    if (!RunUntil([&] {
+          platform::Scene* s = engine().sceneByName("GameComplete");
+          return s && !s->isUnloading() && Shown("replay");
+        }))
+      return -1;
+    Run(2.5);
+    int shown = 0;
+    for (const char* star : {"firstStar", "secondStar", "thirdStar"}) shown += Shown(star) ? 1 : 0;
+    return shown;
+  }
+  std::filesystem::path Store() const { return *data / "service" / "marblemoor.db"; }
+  std::vector<std::vector<std::string>> ClosedAttempts() {
+    return QueryStore(Store(), "SELECT game_type, accuracy, level, closed_at FROM stage_attempts "
+                               "WHERE closed_at IS NOT NULL ORDER BY rowid");
+  }
+
+  std::unique_ptr<testsupport::TempDir> data;
+  std::unique_ptr<testsupport::ServiceProcess> service;
+  std::unique_ptr<Marblemoor::Game> game;
+};
+
+TEST_F(PairingEndToEnd, AChildPairsEveryCardThenPlaysAgainWithMistakesAndTheStoreHoldsBoth) {
+  auto launch = Marblemoor::ParseStageFlag("1:2");
+  ASSERT_TRUE(launch);
+  launch->sheet = *data / "service" / "demo-accounts.txt";
+  Marblemoor::LaunchStage(engine(), *launch);
+  GamePairing* board = WaitForBoard();
+  ASSERT_NE(board, nullptr) << "the pairing board was not dealt";
+  ASSERT_EQ(GameUtils::stage->gameType, Marblemoor::GameType::Pair);
+  const size_t pairs = board->stageQuestions.size();
+  ASSERT_GE(pairs, 3u);
+  EXPECT_EQ(board->activeOptions.size(), 2 * pairs);
+  ASSERT_TRUE(RunUntil([&] { return !GameUtils::stageAttemptID.empty(); })) << "the attempt was not opened";
+  const std::string level = std::to_string(GameUtils::stage->levelID);
+
+  // All right: three stars, the attempt closed with full accuracy.
+  PlayBoard(*board, 0);
+  EXPECT_EQ(StarsShown(), 3);
+  ASSERT_TRUE(RunUntil([&] { return ClosedAttempts().size() == 1 && !QueryStore(Store(), "SELECT stars FROM level_progress WHERE level_id = " + level).empty(); }))
+      << "the attempt was not closed or the progress not stored";
+  auto closed = ClosedAttempts();
+  EXPECT_EQ(closed[0][0], "Pair");
+  EXPECT_NEAR(std::stod(closed[0][1]), 1.0, 1e-6);
+  EXPECT_EQ(closed[0][2], level);
+  EXPECT_EQ(QueryStore(Store(), "SELECT stars FROM level_progress WHERE level_id = " + level)[0][0], "3");
+
+  // Again, as a child would from the completion screen, with three wrong
+  // pairs first: every pair still found (accuracy 1), but one star.
+  Press("replay");
+  board = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    platform::Scene* s = engine().sceneByName("Pairing");
+    return s && !s->isUnloading();
+  }));
+  board = WaitForBoard();
+  ASSERT_NE(board, nullptr) << "the replayed board was not dealt";
+  PlayBoard(*board, 3);
+  EXPECT_EQ(GameUtils::curLives, GameUtils::maxLives - 3);
+  EXPECT_EQ(StarsShown(), 1);
+  ASSERT_TRUE(RunUntil([&] { return ClosedAttempts().size() == 2; })) << "the second attempt was not closed";
+  closed = ClosedAttempts();
+  EXPECT_EQ(closed[1][0], "Pair");
+  EXPECT_NEAR(std::stod(closed[1][1]), 1.0, 1e-6);
+  // The level keeps its best.
+  EXPECT_EQ(QueryStore(Store(), "SELECT stars FROM level_progress WHERE level_id = " + level)[0][0], "3");
+}
+
+// The board mid-stage in three worlds (letters by the sea, rhyming words in
+// the cave, pictures and words on the moor): the demonstration, a board with
+// one pair found and a card held over another, and a wrong pair.
+TEST_F(PairingEndToEnd, ScreensOfTheDemoABoardMidStageAndAWrongPair) {
+  for (const char* flag : {"1:2", "8:5", "16:5"}) {
+    SCOPED_TRACE(flag);
+    auto launch = Marblemoor::ParseStageFlag(flag);
+    ASSERT_TRUE(launch);
+    launch->sheet = *data / "service" / "demo-accounts.txt";
+    Marblemoor::LaunchStage(engine(), *launch);
+    GamePairing* g = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (g = engine().FindFirstOfType<GamePairing>()) && Shown("demo"); }));
+    const std::string name = std::string("pairing-") + Marblemoor::StageTheme();
+    Run(1.0);
+    if (std::string(flag) == "1:2") gametest::Shots(*game, name + "-demo");
+    Press("demoClose");
+    ASSERT_TRUE(RunUntil([&] { return g->boardDealt(); }));
+    Run(0.5);
+    // One pair found, then a card lifted and held over a stranger.
+    Option* card = g->activeOptions.front().get();
+    Option* partner = nullptr;
+    for (auto& r : g->activeOptions)
+      if (r.get() != card && r->item->matchNumber == card->item->matchNumber) partner = r.get();
+    ASSERT_NE(partner, nullptr);
+    DragOnto(*card, *partner);
+    Run(1.0);
+    card = g->activeOptions.front().get();
+    Option* stranger = nullptr;
+    for (auto& r : g->activeOptions)
+      if (r->item->matchNumber != card->item->matchNumber) stranger = r.get();
+    ASSERT_NE(stranger, nullptr);
+    const platform::Vec2 from = OnScreen(card->object().position());
+    const platform::Vec3 s = stranger->object().position();
+    const platform::Vec2 over = OnScreen({s.x + 0.5f, s.y + 0.4f, s.z});
+    auto& in = game->ui().input();
+    in.Push({platform::InputEvent::Kind::PointerDown, from, {}});
+    engine().Step(1.0 / 60);
+    for (int i = 1; i <= 12; ++i) {
+      in.Push({platform::InputEvent::Kind::PointerMove, from + (over - from) * (i / 12.f), {}});
+      engine().Step(1.0 / 60);
+    }
+    Run(0.2);
+    gametest::Shots(*game, name + "-board");
+    in.Push({platform::InputEvent::Kind::PointerUp, over, {}});
+    engine().Step(1.0 / 60);
+    Run(0.25);  // the cards shake on their way home, a heart empties
+    EXPECT_EQ(GameUtils::curLives, GameUtils::maxLives - 1);
+    if (std::string(flag) == "1:2") gametest::Shots(*game, name + "-wrong");
+    // Leave for the next world's stage.
+    g->Cheat(3);
+    ASSERT_TRUE(RunUntil([&] { return engine().sceneByName("Pairing") == nullptr; }));
+  }
+}
+
+}  // namespace
