@@ -177,7 +177,7 @@ class CurlHttp final : public Http {
   size_t InFlight() const override { return active_.size() + ready_.size(); }
 
   void WaitForActivity(int maxMilliseconds) override {
-    if (active_.empty() || !ready_.empty()) return;
+    if (active_.empty() || !ready_.empty() || maxMilliseconds <= 0) return;
     curl_multi_poll(multi_, nullptr, 0, maxMilliseconds, nullptr);
   }
 

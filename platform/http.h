@@ -38,11 +38,11 @@ class Http {
   virtual size_t InFlight() const = 0;
   // Drops a request: its callback will not run.
   virtual void Cancel(uint64_t id) = 0;
-  // Blocks until a transfer in flight has something to read or write, or
-  // the time is up; returns at once when nothing is in flight. For tests
-  // and benchmarks that step frames while a real server answers: they wait
-  // on the sockets instead of sleeping. Backends without sockets return.
-  virtual void WaitForActivity(int /*maxMilliseconds*/) {}
+  // Blocks until a transfer has socket work or an answer waiting, or until
+  // maxMilliseconds passed; returns at once when nothing is in flight. For
+  // programs driving frames while waiting on a real server (tests, tools);
+  // the frame loop itself never calls it.
+  virtual void WaitForActivity(int maxMilliseconds) { (void)maxMilliseconds; }
 };
 
 // What one transfer may take before it ends as "no answer" (status 0).

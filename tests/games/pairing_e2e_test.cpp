@@ -14,12 +14,12 @@
 #include "game/stage_scene.h"
 #include "games/pairing/game_pairing.h"
 #include "platform/camera.h"
-#include "platform/http.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui.h"
 #include "rewards/completion_flags.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/service_process.h"
 #include "tests/support/store_query.h"
 #include "tests/support/temp_dir.h"
@@ -74,16 +74,9 @@ class PairingEndToEnd : public ::testing::Test {
     platform::Log::SetEcho(true);
   }
   platform::Engine& engine() { return game->engine(); }
-  // Frames on the virtual clock; while the service is answering, each frame
-  // first waits (bounded) on the sockets rather than sleeping.
+  // Frames while the service answers; false past the wall-clock bound.
   bool RunUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      if (platform::Http* http = engine().http(); http && http->InFlight() > 0) http->WaitForActivity(5);
-      engine().Step(1.0 / 60);
-    }
-    return true;
+    return testsupport::StepUntil(engine(), done, bound);
   }
   void Run(double seconds) {
     const double end = engine().time() + seconds;
