@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui.h"
 #include "rewards/completion_flags.h"
+#include "rewards/reward_count.h"
 #include "tests/support/frame_steps.h"
 #include "tests/support/service_process.h"
 #include "tests/support/store_query.h"
@@ -180,6 +181,17 @@ TEST_F(PairingEndToEnd, AChildPairsEveryCardThenPlaysAgainWithMistakesAndTheStor
   // All right: three stars, the attempt closed with full accuracy.
   PlayBoard(*board, 0);
   EXPECT_EQ(StarsShown(), 3);
+  // The Marbles granted fly from the chest to the top bar's counter, which
+  // then counts up to the new balance.
+  auto* counter = Marblemoor::RewardCount::instance.get();
+  ASSERT_NE(counter, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return Shown("flyingMarbles"); })) << "no Marbles flew";
+  EXPECT_GT(counter->rewardAmount, counter->rewardAmountToShow);
+  Run(0.45);
+  gametest::Shots(*game, "completion-marbles-flying");
+  ASSERT_TRUE(RunUntil([&] { return !Shown("flyingMarbles"); }));
+  ASSERT_TRUE(RunUntil([&] { return counter->rewardAmountToShow == counter->rewardAmount; }));
+  EXPECT_GT(counter->rewardAmount, 0);
   ASSERT_TRUE(RunUntil([&] { return ClosedAttempts().size() == 1 && !QueryStore(Store(), "SELECT stars FROM level_progress WHERE level_id = " + level).empty(); }))
       << "the attempt was not closed or the progress not stored";
   auto closed = ClosedAttempts();
