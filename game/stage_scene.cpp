@@ -109,4 +109,15 @@ void BindStageParts(const StageSceneParts& parts, StageGame& game) {
     });
 }
 
+void RegisterStageMethods(StageGame& game) {
+  Ref<StageGame> g = MakeRef(&game);
+  game.RegisterMethod("EndDemo", [g] {
+    if (StageGame* s = g.get()) s->EndDemo();
+  });
+  for (int stars = 0; stars <= 3; ++stars)
+    game.RegisterMethod("Cheat" + std::to_string(stars), [g, stars] {
+      if (StageGame* s = g.get()) s->Cheat(stars);
+    });
+}
+
 }  // namespace Marblemoor
