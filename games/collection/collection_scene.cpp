@@ -62,7 +62,7 @@ void BuildCollectionScene(Scene& scene) {
 
   const OptionLook look = TreatLook(world);
   Object* tmpl = BuildOptionTemplate(parts.templates, "CollectionOption", look);
-  MonsterRig monster = BuildMonster(scene, {5.4f, -1.2f, 2}, 4.6f);
+  MonsterRig monster = BuildMonster(scene, {5.4f, -1.7f, 2}, 4.4f);
 
   Object* gameObject = e.CreateObjectIn(scene, "GameCollection");
   auto* game = gameObject->AddComponent<GameCollection>();

@@ -43,17 +43,20 @@ Answer* BuildSpeechBubble(Engine& e, Object* parent, Vec3 at) {
   auto* answer = marker->AddComponent<Answer>();
   Object* bubble = e.CreateObject("speechBubble", marker);
   Object* body = e.CreateObject("object", bubble);
-  Object* tail = e.CreateObject("tail", body);
-  tail->SetLocalPosition({0.7f, -1.25f, 0.05f});
-  tail->SetLocalRotation(30);
-  auto* tailShape = tail->AddComponent<ShapeRenderer>();
-  tailShape->size = {0.9f, 0.9f};
-  tailShape->color = Color::Rgb(255, 255, 255);
-  tailShape->outline = Color::Rgb(120, 100, 140);
-  tailShape->outlineWidth = 0.08f;
+  // Two small puffs lead from the bubble down to the monster.
+  for (auto [name, x, y, d] : {std::tuple{"puff0", 0.55f, -1.35f, 0.5f}, std::tuple{"puff1", 0.85f, -1.8f, 0.3f}}) {
+    Object* puff = e.CreateObject(name, body);
+    puff->SetLocalPosition({x, y, 0.05f});
+    auto* shape = puff->AddComponent<ShapeRenderer>();
+    shape->shape = ShapeRenderer::Shape::Ellipse;
+    shape->size = {d, d};
+    shape->color = Color::Rgb(255, 255, 255);
+    shape->outline = Color::Rgb(120, 100, 140);
+    shape->outlineWidth = 0.07f;
+  }
   auto* panel = body->AddComponent<ShapeRenderer>();
-  panel->size = {4.2f, 2.5f};
-  panel->cornerRadius = 0.8f;
+  panel->size = {3.6f, 2.2f};
+  panel->cornerRadius = 0.7f;
   panel->color = Color::Rgb(255, 255, 255);
   panel->outline = Color::Rgb(120, 100, 140);
   panel->outlineWidth = 0.08f;
@@ -61,20 +64,20 @@ Answer* BuildSpeechBubble(Engine& e, Object* parent, Vec3 at) {
   Object* textObj = e.CreateObject("text", body);
   textObj->SetLocalPosition({0, 0, -0.1f});
   auto* text = textObj->AddComponent<TextMesh>();
-  text->fontSize = 1.5f;
+  text->fontSize = 1.3f;
   text->color = Color::Rgb(51, 40, 74);
   Object* pictureObj = e.CreateObject("image", body);
   pictureObj->SetLocalPosition({0, 0, -0.1f});
   auto* picture = pictureObj->AddComponent<SpriteRenderer>();
-  picture->size = {2, 2};
+  picture->size = {1.7f, 1.7f};
   Object* iconObj = e.CreateObject("audioIcon", body);
   iconObj->SetLocalPosition({0, 0, -0.1f});
   auto* icon = iconObj->AddComponent<SpriteRenderer>();
   icon->sprite = LoadSpriteResource("Interface/speaker", 224);
-  icon->size = {1.8f, 1.8f};
+  icon->size = {1.5f, 1.5f};
   // Always there when the item has a sound: a tap hears it again.
   Object* replayObj = e.CreateObject("replay", body);
-  replayObj->SetLocalPosition({1.7f, 0.95f, -0.15f});
+  replayObj->SetLocalPosition({1.3f, -0.62f, -0.15f});
   replayObj->SetActive(false);
   auto* replay = replayObj->AddComponent<SpriteRenderer>();
   replay->sprite = LoadSpriteResource("Interface/speaker", 96);
@@ -118,7 +121,7 @@ MonsterRig BuildMonster(Scene& scene, Vec3 at, float size) {
   area->isTrigger = true;
   rig.animator = rig.root->AddComponent<Animator>();
   rig.animator->SetController(MonsterAnimatorController());
-  rig.answer = BuildSpeechBubble(e, rig.root, {-0.3f, size / 2 + 1.6f, -0.5f});
+  rig.answer = BuildSpeechBubble(e, rig.root, {-0.4f, size / 2 + 1.45f, -0.5f});
   return rig;
 }
 
