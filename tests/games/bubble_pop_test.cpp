@@ -210,16 +210,19 @@ TEST_F(BubblePopTest, ARecoveryHeartFollowsTenBubblesAfterAWrongTap) {
     Pop(FlyingWith(false));  // the first bubble, made up
     ASSERT_EQ(GameUtils::curLives, 4);
     bool heartSeen = false;
-    int launchedWithHeart = -1;
+    int launchedWithHeart = -1, heartsCreated = 0;
+    // The scene goes when the stage ends: the game is read while it lasts.
+    const platform::Ref<GameBubblePop> live = platform::MakeRef(g);
     RunUntil([&] {
+      if (live) heartsCreated = live->totalHeartsCreated;
       if (!heartSeen && FlyingHeart()) {
         heartSeen = true;
-        launchedWithHeart = g->itemBubblesLaunched;
+        launchedWithHeart = live->itemBubblesLaunched;
       }
       return heartSeen || CompletionOpened();
     }, 90);
     EXPECT_EQ(heartSeen, c.heart);
-    EXPECT_EQ(g ? g->totalHeartsCreated : -1, c.heart ? 1 : 0);
+    EXPECT_EQ(heartsCreated, c.heart ? 1 : 0);
     if (!c.heart) continue;
     EXPECT_EQ(launchedWithHeart, 11);  // the wrong one, then ten more
     Option* heart = FlyingHeart();
@@ -284,8 +287,13 @@ TEST_F(BubblePopTest, APauseFreezesTheBubblesAndSkipsTheItemsDueInIt) {
   GameUtils::PauseGame(false);
   Run(0.5);
   EXPECT_GT(first->object().position().x, frozen.x);
-  ASSERT_TRUE(RunUntil([&] { return CompletionOpened(); }, 60));
-  EXPECT_LT(g ? g->itemBubblesLaunched : 0, 6);  // the ones due in the pause never came
+  const platform::Ref<GameBubblePop> live = platform::MakeRef(g);
+  int total = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    if (live) total = live->itemBubblesLaunched;
+    return CompletionOpened();
+  }, 60));
+  EXPECT_LT(total, 6);  // the ones due in the pause never came
 }
 
 }  // namespace
