@@ -111,18 +111,15 @@ void FollowScript::RunMethod(const ScriptedEvent& e) {
     Log::Warning("FollowScript on " + Describe(*this) + ": the method \"" + e.name + "\" has no target; skipped");
     return;
   }
+  const bool byName = e.methodType != MethodType::StartRoutine;
+  if (byName && !target->HasMethod(e.name)) {
+    Log::Warning("FollowScript on " + Describe(*this) + ": " + Describe(*target) + " has no method \"" + e.name + "\"");
+    return;
+  }
   switch (e.methodType) {
-    case MethodType::Invoke:
-      if (!target->CallMethod(e.name))
-        Log::Warning("FollowScript on " + Describe(*this) + ": " + Describe(*target) + " has no method \"" + e.name +
-                     "\"");
-      return;
+    case MethodType::Invoke: target->CallMethod(e.name); return;
     case MethodType::InvokeRepeating:
-      if (!target->CallMethod(e.name)) {
-        Log::Warning("FollowScript on " + Describe(*this) + ": " + Describe(*target) + " has no method \"" + e.name +
-                     "\"");
-        return;
-      }
+      target->CallMethod(e.name);
       if (e.duration <= 0) {
         Log::Warning("FollowScript on " + Describe(*this) + ": \"" + e.name +
                      "\" repeats every 0 seconds; called once");
