@@ -21,7 +21,7 @@ void LookAt::Update() {
   if (target) {
     to = target->position();
   } else if (World2D* w = World2D::Of(engine()); w && w->pointerHeld()) {
-    to = w->PointerWorld();
+    to = view ? view->ToWorld(w->pointerScreen()) : w->PointerWorld();
   } else {
     e->overrideVector = {0, 0};
     return;
