@@ -16,10 +16,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import avatars  # noqa: E402
+import characters  # noqa: E402
 import icons  # noqa: E402
 import interface  # noqa: E402
 import monsters  # noqa: E402
 import options  # noqa: E402
+import parallax  # noqa: E402
 import scenes  # noqa: E402
 
 ART = os.path.normpath(os.path.join(HERE, "..", "..", "art"))
@@ -55,6 +57,8 @@ def pictures():
     yield "ThemeArt/Landing/clouds", scenes.landing_clouds()
     yield from interface.pictures()
     yield from avatars.pictures()
+    yield from characters.pictures()
+    yield from parallax.pictures()
 
 
 def main():
