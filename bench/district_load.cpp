@@ -99,6 +99,7 @@ class Tablet {
  public:
   Tablet(const Options& options, Stats* stats) : client_(options.host, options.port), stats_(stats) {
     client_.set_keep_alive(true);
+    client_.set_tcp_nodelay(true);  // as the game's HTTP client does
     client_.set_read_timeout(60, 0);
     client_.set_connection_timeout(10, 0);
   }
