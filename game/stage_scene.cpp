@@ -97,6 +97,7 @@ StageSceneParts BuildStageScene(Scene& scene, const std::string& theme) {
   Object* visit = e.CreateObjectIn(scene, "PageVisit");
   auto* page = visit->AddComponent<PageVisit>();
   page->prefs.displayBackButton = true;
+  page->prefs.displayBagBtn = true;  // hearts from the backpack
   return parts;
 }
 
