@@ -73,19 +73,21 @@ Object* ItemCellTemplate(Engine& e, Vec2 cell, Color outline) {
   bg->outline = outline;
   auto* item = t->AddComponent<ItemButton>();
   item->button = MakeRef(t->AddComponent<Button>());
-  item->itemImage = MakeRef(AddPicture(t, "itemImage", "", {0.5f, 1}, {0, -130}, {200, 200}));
-  item->nameText = MakeRef(Label(t, "nameText", "", {0.5f, 0}, {0, 128}, {cell.x - 24, 60}, 38));
-  AddPrice(t, item, {0, -cell.y / 2 + 58}, {210, 76}, 48);
+  item->itemImage = MakeRef(AddPicture(t, "itemImage", "", {0.5f, 1}, {0, -104}, {168, 168}));
+  item->nameText = MakeRef(Label(t, "nameText", "", {0.5f, 1}, {0, -218}, {cell.x - 24, 56}, 38));
+  AddPrice(t, item, {0, -cell.y / 2 + 54}, {214, 70}, 46);
   Object* badge = MakeBox(t, "quantityObject", {1, 1}, {-56, -44}, {104, 68});
   AddPanel(badge, Palette::Berry, 34)->raycastTarget = false;
   item->quantityText = MakeRef(AddText(MakeFill(badge, "quantityText"), "", 44, Palette::White));
   item->quantityObject = badge->SelfRef();
   Object* cover = MakeFill(t, "disabled");
-  auto* grey = AddPanel(cover, Color::Rgb(90, 90, 110).WithAlpha(0.72f), 40);
+  auto* grey = AddPanel(cover, Color::Rgb(80, 80, 100).WithAlpha(0.86f), 40);
   grey->raycastTarget = false;
-  item->disabledImg = MakeRef(AddPicture(cover, "disabledImg", "", {0.5f, 0.5f}, {0, 40}, {150, 150}));
-  item->disabledText = MakeRef(Label(cover, "disabledText", "", {0.5f, 0.5f}, {0, -80}, {cell.x - 20, 80}, 50,
-                                     Palette::White));
+  item->disabledImg = MakeRef(AddPicture(cover, "disabledImg", "", {0.5f, 0.5f}, {0, 44}, {150, 150}));
+  // Why it cannot be bought, on a dark pill so it reads over the picture.
+  Object* why = MakeBox(cover, "disabledPill", {0.5f, 0}, {0, 60}, {cell.x - 30, 80});
+  AddPanel(why, Palette::Ink, 40)->raycastTarget = false;
+  item->disabledText = MakeRef(AddText(MakeFill(why, "disabledText"), "", 46, Palette::White));
   item->disabled = cover->SelfRef();
   cover->SetActive(false);
   return t;
@@ -239,7 +241,7 @@ Built Build(Object* storeOverlay, Object* bagOverlay) {
     screen->isStore = false;
     screen->restoreSprite = LoadSpriteResource("Interface/heart", 256);
     screen->storageSprite = LoadSpriteResource("Items/backpack", 256);
-    Object* gridObj = MakeBox(card, "bagGrid", {0.5f, 0.5f}, {170, -50}, {1400, 700});
+    Object* gridObj = MakeBox(card, "bagGrid", {0.5f, 0.5f}, {170, -30}, {1400, 700});
     gridObj->SetActive(false);  // its start waits until the objects below are set
     auto* grid = gridObj->AddComponent<ItemGrid>();
     grid->isStore = false;
@@ -255,13 +257,25 @@ Built Build(Object* storeOverlay, Object* bagOverlay) {
     screen->items = MakeRef(grid);
     screen->inventory = MakeRef(grid);
     PageArrows(card, grid, 400, 820);
+    // How much room is left, since a cell can hold several hearts.
+    Text* room = Label(card, "spacesText", "", {0.5f, 0}, {170, 50}, {1200, 70}, 50, Palette::Berry);
+    Ref<Text> roomRef = MakeRef(room);
+    Ref<ItemGrid> g = MakeRef(grid);
+    grid->onLayout = [arrows = grid->onLayout, roomRef, g] {
+      if (arrows) arrows();
+      Text* t = roomRef.get();
+      ItemGrid* x = g.get();
+      if (!t || !x) return;
+      const int free = x->inventoryLimit - x->inventorySize;
+      t->text = free <= 0 ? "Your backpack is full" : free == 1 ? "1 free space" : std::to_string(free) + " free spaces";
+    };
     screen->bookCategory = MakeRef(Category(card, "bookCategory", "Books", "Books/cover", 200, screen, grid, "Book"));
     screen->healthCategory =
         MakeRef(Category(card, "healthCategory", "Hearts", "Interface/heart", -20, screen, grid, "Health"));
     screen->storageCategory =
         MakeRef(Category(card, "storageCategory", "Bags", "Items/backpack", -240, screen, grid, "Storage"));
     Ref<ItemScreenController> s = MakeRef(screen);
-    CloseButton(card, "closeBag", {-40, -40})->AddListener([s] {
+    CloseButton(card, "closeBag", {-90, -90})->AddListener([s] {
       if (ItemScreenController* c = s.get()) c->ClickExit();
     });
     BuildItemView(bagOverlay, screen, false, Palette::Berry);
@@ -293,7 +307,7 @@ Built Build(Object* storeOverlay, Object* bagOverlay) {
     screen->inventory = MakeRef(b.bag);
     PageArrows(card, grid, 400, 840);
     Ref<ItemScreenController> s = MakeRef(screen);
-    CloseButton(card, "closeStore", {-40, -40})->AddListener([s] {
+    CloseButton(card, "closeStore", {-90, -90})->AddListener([s] {
       if (ItemScreenController* c = s.get()) c->ClickExit();
     });
     BuildItemView(storeOverlay, screen, true, Palette::Grass);
