@@ -39,7 +39,7 @@ void StageGame::Awake() {
 
 // B. Per-frame preparation check, until the start routine is launched.
 void StageGame::Update() {
-  if (!gameStarted && !gaveUp_) PreparationCheck();
+  if (!gameStarted) PreparationCheck();
 }
 
 void StageGame::PreparationCheck() {
@@ -107,7 +107,11 @@ Routine StageGame::CheckDownloadsComplete(nlohmann::json items) {
   }
   SetQuestions(items);
   callS3 = false;
-  if (gaveUp_) co_return;
+  // A level the game gave up on is never started.
+  if (gaveUp_) {
+    gameStarted = true;
+    co_return;
+  }
   finishedCallingS3 = true;
 }
 
@@ -157,10 +161,14 @@ Routine StageGame::WaitForInstructionAudio() {
   co_await WaitSeconds{instructionDelay};
   if (auto* audio = AudioController::getInstance()) audio->Instruction();
   co_await WaitSeconds{InstructionLength() + instructionDelay};
+  co_await WaitForDemoClosed();
+  NewQuestion();
+}
+
+Routine StageGame::WaitForDemoClosed() {
   Object* d = demo.get();
   auto demoHidden = [d, this] { return !demo || !d->activeSelf(); };
   co_await WaitUntil{demoHidden};
-  NewQuestion();
 }
 
 // F. Question loop.
@@ -211,15 +219,18 @@ Routine StageGame::PauseAndLoadNewQuestion(bool pause) {
 
 // G. Completion.
 void StageGame::GameOver() {
-  if (gameOver_) return;
+  if (gameOver_ || gaveUp_) return;
   gameOver_ = true;
+  BeforeCompletion();
   StartRoutine(GameUtils::GameCompleteRoutine());
 }
 
-void StageGame::GiveUp(const std::string& reason) {
-  if (gaveUp_ || gameOver_) return;
+void StageGame::GiveUp(const std::string& why) {
+  if (gaveUp_) return;
   gaveUp_ = true;
-  Log::Error(reason);
+  Log::Error("The stage " + stage.ID + " of world " + std::to_string(stage.worldID) + " cannot be played: " + why +
+             "; back to the stage map");
+  if (auto* ui = Lumora::UI::UIController::getInstance()) ui->HideLoadingScreen();
   if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->RequestRoute("GoTo_StageSelect");
 }
 
@@ -233,8 +244,8 @@ void StageGame::Cheat(int stars) {
 }
 
 // H. Scene end.
-// A stage that gave up was never played: nothing is saved or reported.
 void StageGame::OnDestroy() {
+  // A stage given up on was never played: nothing to report.
   if (!gaveUp_) GameUtils::GameDestroy();
 }
 

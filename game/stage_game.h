@@ -53,8 +53,6 @@ class StageGame : public platform::Component {
 
   // True once completion has been launched.
   bool gameOver() const { return gameOver_; }
-  // True once the stage gave up on level data it cannot play.
-  bool gaveUp() const { return gaveUp_; }
   // Attempt starts sent (the first and the retries).
   int attemptStartsSent() const { return attemptStarts_; }
 
@@ -74,6 +72,13 @@ class StageGame : public platform::Component {
   virtual int32_t QuestionCount() const { return static_cast<int32_t>(stageQuestions.size()); }
   virtual void BuildQuestion() {}
   virtual void PresentQuestion() {}
+  // Step E, launched by the start routine. The default plays the
+  // instruction after instructionDelay, waits for it, then for the demo to
+  // close, then starts the first question. A game with its own start and
+  // play (no rounds of questions) overrides it.
+  virtual platform::Routine WaitForInstructionAudio();
+  // A game's own end, run once just before the rules' completion routine.
+  virtual void BeforeCompletion() {}
 
   // --- Shared steps a game calls --------------------------------------------
   // A copy of an option template at a place, unrotated and scaled
@@ -89,13 +94,15 @@ class StageGame : public platform::Component {
   void DestroyActiveOptions();
   // Completion: launches the stage rules' game-complete routine once.
   void GameOver();
-  // Level data the game cannot play (a missing partner, a card that would
-  // show nothing): writes the reason as one error line, records nothing for
-  // the stage (no progress, no attempt) and takes the child back to the
-  // stage map. Called from SetQuestions, before play begins.
-  void GiveUp(const std::string& reason);
   // The stage's instruction clip's length in seconds (0 without one).
   float InstructionLength() const;
+  // Ends once the demonstration is closed (at once when there is none).
+  platform::Routine WaitForDemoClosed();
+  // Bad input (a level the game cannot play): writes one log line and
+  // returns to the stage map. The stage is not started and nothing is
+  // recorded, neither progress nor an attempt. Call it from SetQuestions.
+  void GiveUp(const std::string& why);
+  bool gaveUp() const { return gaveUp_; }
 
   void Awake() override;
   void Update() override;
@@ -108,7 +115,6 @@ class StageGame : public platform::Component {
   void SendAttemptStart();
   platform::Routine CheckDownloadsComplete(nlohmann::json items);
   platform::Routine StartRoutineSteps();
-  platform::Routine WaitForInstructionAudio();
   platform::Routine RetryAttemptStart();
 
   bool gameOver_ = false;

@@ -7,6 +7,7 @@
 #include "content/item_bank.h"
 #include "game/drag_functionality.h"
 #include "game/game_utils.h"
+#include "game/item_check.h"
 #include "games/pairing/card_places.h"
 #include "platform/tween.h"
 #include "shell/collection_utils.h"
@@ -18,12 +19,6 @@ namespace Marblemoor {
 using namespace platform;
 
 namespace {
-// Whether a card would show anything at all under the stage's contents.
-bool ShowsSomething(const Item& item, const OptionContent& c) {
-  return (c.hasText && !item.text.empty()) || (c.hasImage && item.image) ||
-         ((c.hasAudio || c.hasPhoneme) && item.audioFile);
-}
-
 std::string Named(const Item& item, size_t index) {
   return "card " + std::to_string(index + 1) + (item.ID.empty() ? "" : " (\"" + item.ID + "\")");
 }
@@ -41,11 +36,11 @@ void GamePairing::OnCloned(const CloneMap& map) {
 void GamePairing::SetQuestions(const nlohmann::json& items) {
   stageQuestions.clear();
   ItemBank* bank = ItemBank::GetInstance();
-  if (!bank) return GiveUp("Pairing: no item bank to read the cards with");
-  if (!items.is_array() || items.empty()) return GiveUp("Pairing: the level has no cards to pair");
+  if (!bank) return GiveUp("there is no item bank to read the cards with");
+  if (!items.is_array() || items.empty()) return GiveUp("the level has no cards to pair");
   for (size_t i = 0; i < items.size(); ++i) {
     const nlohmann::json& element = items[i];
-    if (!element.is_object()) return GiveUp("Pairing: entry " + std::to_string(i + 1) + " of the level is not a card");
+    if (!element.is_object()) return GiveUp("entry " + std::to_string(i + 1) + " of the level is not a card");
     StageQuestion q;
     q.question = bank->ExtractThisItem(element);
     if (auto options = element.find("options"); options != element.end()) {
@@ -54,11 +49,11 @@ void GamePairing::SetQuestions(const nlohmann::json& items) {
       else if (options->is_object())
         q.options.push_back(bank->ExtractThisItem(*options));
     }
-    if (q.options.empty()) return GiveUp("Pairing: " + Named(*q.question, i) + " has no partner");
-    if (!ShowsSomething(*q.question, stage.answerContents))
-      return GiveUp("Pairing: " + Named(*q.question, i) + " has nothing to show");
-    if (!ShowsSomething(*q.options.front(), stage.optionContents))
-      return GiveUp("Pairing: the partner of " + Named(*q.question, i) + " has nothing to show");
+    if (q.options.empty()) return GiveUp(Named(*q.question, i) + " has no partner");
+    if (std::string lack = WhatItemLacks(*q.question, stage.answerContents); !lack.empty())
+      return GiveUp(Named(*q.question, i) + ": " + lack);
+    if (std::string lack = WhatItemLacks(*q.options.front(), stage.optionContents); !lack.empty())
+      return GiveUp("the partner of " + Named(*q.question, i) + ": " + lack);
     stageQuestions.push_back(std::move(q));
     // The whole board is asked at once.
     GameUtils::NextQuestion();

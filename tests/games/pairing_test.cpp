@@ -289,11 +289,12 @@ TEST_F(PairingFixture, LevelDataTheBoardCannotBeDealtFromGivesUpWithOneLineAndNo
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"no cards", nlohmann::json::array(), "Pairing: the level has no cards to pair"},
-      {"a card without its partner", lonely, "Pairing: card 2 (\"l.b\") has no partner"},
-      {"a partner with nothing to show", blank, "Pairing: the partner of card 3 (\"l.c\") has nothing to show"},
+      {"no cards", nlohmann::json::array(), "cannot be played: the level has no cards to pair"},
+      {"a card without its partner", lonely, "cannot be played: card 2 (\"l.b\") has no partner"},
+      {"a partner with nothing to show", blank,
+       "cannot be played: the partner of card 3 (\"l.c\"): item \"l.c\" has nothing to show or play"},
       {"an entry that is not a card", nlohmann::json::array({Pair("a", "a"), 7}),
-       "Pairing: entry 2 of the level is not a card"},
+       "cannot be played: entry 2 of the level is not a card"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,7 +312,7 @@ TEST_F(PairingFixture, LevelDataTheBoardCannotBeDealtFromGivesUpWithOneLineAndNo
     Run(0.5);
     size_t lines = 0;
     for (const auto& e : platform::Log::Recent())
-      if (e.text.rfind("Pairing:", 0) == 0) ++lines;
+      if (e.text.find("cannot be played") != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1u);
     EXPECT_TRUE(platform::Log::Contains(c.line));
     EXPECT_FALSE(CompletionOpened());
