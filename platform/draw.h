@@ -46,6 +46,8 @@ class Presenter {
   virtual void Present(const DrawList& list) = 0;
   // Paints the list offscreen at the canvas size and writes a PNG.
   virtual bool SaveScreenshot(const DrawList& list, const std::string& pngPath) = 0;
+  // The same at width x height pixels (the canvas letter-boxed into them).
+  virtual bool SaveScreenshotAt(const DrawList& list, const std::string& pngPath, int width, int height) = 0;
 };
 
 }  // namespace platform

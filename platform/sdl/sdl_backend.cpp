@@ -88,6 +88,10 @@ bool OffscreenPresenter::SaveScreenshot(const DrawList& list, const std::string&
   return PaintToPng(list, pngPath, width, height);
 }
 
+bool OffscreenPresenter::SaveScreenshotAt(const DrawList& list, const std::string& pngPath, int w, int h) {
+  return PaintToPng(list, pngPath, w, h);
+}
+
 struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -144,6 +148,10 @@ void Window::Present(const DrawList& list) {
 }
 
 bool Window::SaveScreenshot(const DrawList& list, const std::string& pngPath) { return PaintToPng(list, pngPath); }
+
+bool Window::SaveScreenshotAt(const DrawList& list, const std::string& pngPath, int width, int height) {
+  return PaintToPng(list, pngPath, width, height);
+}
 
 namespace {
 std::string KeyName(SDL_Keycode k) {
