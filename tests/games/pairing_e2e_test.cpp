@@ -3,29 +3,12 @@
 // opens world 1's pairing stage, a scripted child drags the cards, and the
 // attempt's closing and the level's stars are read back from the service's
 // own store; the completion screen shows the stars the child earned.
-#include <gtest/gtest.h>
-
-#include <chrono>
-
-#include "app/game.h"
-#include "app/stage_launch.h"
 #include "game/drag_functionality.h"
-#include "game/game_utils.h"
-#include "game/stage_scene.h"
 #include "games/pairing/game_pairing.h"
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/reachability.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/ui.h"
+#include "game/stage_scene.h"
 #include "rewards/completion_flags.h"
 #include "rewards/reward_count.h"
-#include "tests/support/frame_steps.h"
-#include "tests/support/service_process.h"
-#include "tests/support/store_query.h"
-#include "tests/support/temp_dir.h"
-#include "../game/stage_fixture.h"
-#include "screen_shots.h"
+#include "stage_e2e_fixture.h"
 
 namespace {
 
@@ -34,87 +17,26 @@ using Marblemoor::GameUtils;
 using Marblemoor::Option;
 using testsupport::QueryStore;
 
-class PairingEndToEnd : public ::testing::Test {
+class PairingEndToEnd : public e2etest::StageEndToEnd {
  protected:
-  static void SetUpTestSuite() { platform::sdl::InitSdl(true); }
   void SetUp() override {
-    platform::Log::SetEcho(false);
-    stagetest::ResetStageState();
     Marblemoor::CompletionFlags::Reset();
-    if (!std::filesystem::exists(testsupport::ServiceBinary())) GTEST_SKIP() << "marblemoor-service is not built";
-    data = std::make_unique<testsupport::TempDir>();
-    service = std::make_unique<testsupport::ServiceProcess>(std::vector<std::string>{
-        "--host", "127.0.0.1", "--port", "0", "--data-dir", (*data / "service").string(), "--demo"});
-    ASSERT_GT(service->WaitListening(std::chrono::seconds(20)), 0) << service->Stderr();
-    const std::string root = service->BaseUrl();
-    const std::string config = nlohmann::json{{"api", root}, {"contentHost", root + "/"}, {"booksHost", root},
-                                              {"webSite", root + "/site"}, {"crashReport", ""}}
-                                   .dump();
-    Marblemoor::GameSettings s;
-    s.dataDir = (*data / "client").string();
-    s.configFile = data->Write("config.json", config).string();
-    s.headless = true;
-    s.memoryPrefs = true;
-    s.seed = 21;
-    game = std::make_unique<Marblemoor::Game>(s);
-    ASSERT_TRUE(game->Boot());
-    if (auto* r = platform::Reachability::Current()) {
-      auto settings = r->settings();
-      settings.probeTimeout = 0;  // frames run far ahead of the wall clock
-      platform::Reachability::Install(game->engine(), settings);
-    }
+    StageEndToEnd::SetUp();
   }
   void TearDown() override {
-    game.reset();
-    stagetest::ResetStageState();
+    StageEndToEnd::TearDown();
     Marblemoor::CompletionFlags::Reset();
-    if (service) {
-      service->Signal(SIGTERM);
-      service->WaitExit(std::chrono::seconds(5));
-    }
-    platform::Log::SetEcho(true);
   }
-  platform::Engine& engine() { return game->engine(); }
-  // Frames while the service answers; false past the wall-clock bound.
-  bool RunUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
-    return testsupport::StepUntil(engine(), done, bound);
-  }
-  void Run(double seconds) {
-    const double end = engine().time() + seconds;
-    RunUntil([&] { return engine().time() >= end; });
-  }
-  void Press(const std::string& name) {
-    platform::Object* o = engine().FindByName(name);
-    ASSERT_NE(o, nullptr) << name;
-    const platform::Vec2 p = platform::RectTransform::Of(*o)->CanvasRect().Center();
-    game->ui().input().Push({platform::InputEvent::Kind::PointerDown, p, {}});
-    game->ui().input().Push({platform::InputEvent::Kind::PointerUp, p, {}});
-    engine().Step(1.0 / 60);
-  }
-  platform::Vec2 OnScreen(platform::Vec3 world) {
-    const platform::Vec3 p = platform::Camera::main()->WorldToScreen(world);
-    return {p.x, p.y};
-  }
+  void Run(double seconds) { RunFor(seconds); }
   // A finger picks a card up, carries it onto another and lets go.
-  void DragOnto(const Option& card, const Option& other) {
-    const platform::Vec2 from = OnScreen(card.object().position()), to = OnScreen(other.object().position());
-    auto& in = game->ui().input();
-    in.Push({platform::InputEvent::Kind::PointerDown, from, {}});
-    engine().Step(1.0 / 60);
-    for (int i = 1; i <= 12; ++i) {
-      in.Push({platform::InputEvent::Kind::PointerMove, from + (to - from) * (i / 12.f), {}});
-      engine().Step(1.0 / 60);
-    }
-    in.Push({platform::InputEvent::Kind::PointerUp, to, {}});
-    engine().Step(1.0 / 60);
-  }
+  void DragOnto(const Option& card, const Option& other) { DragWorld(card.object().position(), other.object().position()); }
   bool Shown(const std::string& name) {
     platform::Object* o = engine().FindByName(name);
     return o && o->activeInHierarchy();
   }
-  GamePairing* WaitForBoard() {
-    GamePairing* g = nullptr;
-    if (!RunUntil([&] { return (g = engine().FindFirstOfType<GamePairing>()) && Shown("demo"); })) return nullptr;
+  // The demonstration closed, the board dealt.
+  GamePairing* WaitForBoard(GamePairing* g) {
+    if (!g) return nullptr;
     Press("demoClose");
     if (!RunUntil([&] { return g->boardDealt(); })) return nullptr;
     return g;
@@ -141,41 +63,19 @@ class PairingEndToEnd : public ::testing::Test {
       Run(GamePairing::kVanishSeconds);
     }
   }
-  // The stars the completion screen shows, once it has shown them all.
-  int StarsShown() {
-    if (!RunUntil([&] {
-          platform::Scene* s = engine().sceneByName("GameComplete");
-          return s && !s->isUnloading() && Shown("replay");
-        }))
-      return -1;
-    Run(2.5);
-    int shown = 0;
-    for (const char* star : {"firstStar", "secondStar", "thirdStar"}) shown += Shown(star) ? 1 : 0;
-    return shown;
-  }
-  std::filesystem::path Store() const { return *data / "service" / "marblemoor.db"; }
   std::vector<std::vector<std::string>> ClosedAttempts() {
     return QueryStore(Store(), "SELECT game_type, accuracy, level, closed_at FROM stage_attempts "
                                "WHERE closed_at IS NOT NULL ORDER BY rowid");
   }
-
-  std::unique_ptr<testsupport::TempDir> data;
-  std::unique_ptr<testsupport::ServiceProcess> service;
-  std::unique_ptr<Marblemoor::Game> game;
 };
 
 TEST_F(PairingEndToEnd, AChildPairsEveryCardThenPlaysAgainWithMistakesAndTheStoreHoldsBoth) {
-  auto launch = Marblemoor::ParseStageFlag("1:2");
-  ASSERT_TRUE(launch);
-  launch->sheet = *data / "service" / "demo-accounts.txt";
-  Marblemoor::LaunchStage(engine(), *launch);
-  GamePairing* board = WaitForBoard();
+  GamePairing* board = WaitForBoard(LaunchToDemo<GamePairing>("1:2"));
   ASSERT_NE(board, nullptr) << "the pairing board was not dealt";
   ASSERT_EQ(GameUtils::stage->gameType, Marblemoor::GameType::Pair);
   const size_t pairs = board->stageQuestions.size();
   ASSERT_GE(pairs, 3u);
   EXPECT_EQ(board->activeOptions.size(), 2 * pairs);
-  ASSERT_TRUE(RunUntil([&] { return !GameUtils::stageAttemptID.empty(); })) << "the attempt was not opened";
   const std::string level = std::to_string(GameUtils::stage->levelID);
 
   // All right: three stars, the attempt closed with full accuracy.
@@ -188,7 +88,7 @@ TEST_F(PairingEndToEnd, AChildPairsEveryCardThenPlaysAgainWithMistakesAndTheStor
   ASSERT_TRUE(RunUntil([&] { return Shown("flyingMarbles"); })) << "no Marbles flew";
   EXPECT_GT(counter->rewardAmount, counter->rewardAmountToShow);
   Run(0.45);
-  gametest::Shots(*game, "completion-marbles-flying");
+  Shots("completion-marbles-flying");
   ASSERT_TRUE(RunUntil([&] { return !Shown("flyingMarbles"); }));
   ASSERT_TRUE(RunUntil([&] { return counter->rewardAmountToShow == counter->rewardAmount; }));
   EXPECT_GT(counter->rewardAmount, 0);
@@ -208,7 +108,8 @@ TEST_F(PairingEndToEnd, AChildPairsEveryCardThenPlaysAgainWithMistakesAndTheStor
     platform::Scene* s = engine().sceneByName("Pairing");
     return s && !s->isUnloading();
   }));
-  board = WaitForBoard();
+  ASSERT_TRUE(RunUntil([&] { return (board = engine().FindFirstOfType<GamePairing>()) && DemoShown(); }));
+  board = WaitForBoard(board);
   ASSERT_NE(board, nullptr) << "the replayed board was not dealt";
   PlayBoard(*board, 3);
   EXPECT_EQ(GameUtils::curLives, GameUtils::maxLives - 3);
@@ -227,15 +128,11 @@ TEST_F(PairingEndToEnd, AChildPairsEveryCardThenPlaysAgainWithMistakesAndTheStor
 TEST_F(PairingEndToEnd, ScreensOfTheDemoABoardMidStageAndAWrongPair) {
   for (const char* flag : {"1:2", "8:5", "16:5"}) {
     SCOPED_TRACE(flag);
-    auto launch = Marblemoor::ParseStageFlag(flag);
-    ASSERT_TRUE(launch);
-    launch->sheet = *data / "service" / "demo-accounts.txt";
-    Marblemoor::LaunchStage(engine(), *launch);
-    GamePairing* g = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return (g = engine().FindFirstOfType<GamePairing>()) && Shown("demo"); }));
+    GamePairing* g = LaunchToDemo<GamePairing>(flag);
+    ASSERT_NE(g, nullptr);
     const std::string name = std::string("pairing-") + Marblemoor::StageTheme();
     Run(1.0);
-    if (std::string(flag) == "1:2") gametest::Shots(*game, name + "-demo");
+    if (std::string(flag) == "1:2") Shots(name + "-demo");
     Press("demoClose");
     ASSERT_TRUE(RunUntil([&] { return g->boardDealt(); }));
     Run(0.5);
@@ -252,9 +149,9 @@ TEST_F(PairingEndToEnd, ScreensOfTheDemoABoardMidStageAndAWrongPair) {
     for (auto& r : g->activeOptions)
       if (r->item->matchNumber != card->item->matchNumber) stranger = r.get();
     ASSERT_NE(stranger, nullptr);
-    const platform::Vec2 from = OnScreen(card->object().position());
+    const platform::Vec2 from = Screen(card->object().position());
     const platform::Vec3 s = stranger->object().position();
-    const platform::Vec2 over = OnScreen({s.x + 0.5f, s.y + 0.4f, s.z});
+    const platform::Vec2 over = Screen({s.x + 0.5f, s.y + 0.4f, s.z});
     auto& in = game->ui().input();
     in.Push({platform::InputEvent::Kind::PointerDown, from, {}});
     engine().Step(1.0 / 60);
@@ -263,12 +160,12 @@ TEST_F(PairingEndToEnd, ScreensOfTheDemoABoardMidStageAndAWrongPair) {
       engine().Step(1.0 / 60);
     }
     Run(0.2);
-    gametest::Shots(*game, name + "-board");
+    Shots(name + "-board");
     in.Push({platform::InputEvent::Kind::PointerUp, over, {}});
     engine().Step(1.0 / 60);
     Run(0.25);  // the cards shake on their way home, a heart empties
     EXPECT_EQ(GameUtils::curLives, GameUtils::maxLives - 1);
-    if (std::string(flag) == "1:2") gametest::Shots(*game, name + "-wrong");
+    if (std::string(flag) == "1:2") Shots(name + "-wrong");
     // Leave for the next world's stage.
     g->Cheat(3);
     ASSERT_TRUE(RunUntil([&] { return engine().sceneByName("Pairing") == nullptr; }));

@@ -6,7 +6,7 @@
 
 #include "games/pairing/game_pairing.h"
 #include "platform/camera.h"
-#include "true_or_false_fixture.h"
+#include "minigame_fixture.h"
 
 namespace pairtest {
 
@@ -33,23 +33,18 @@ inline nlohmann::json Level(int pairs) {
   return items;
 }
 
-class PairingFixture : public tftest::TrueOrFalseFixture {
+class PairingFixture : public minigametest::MiniGameFixture {
  protected:
   Marblemoor::Stage MakePairStage(int pairs) {
-    Marblemoor::Stage s = MakeStage(pairs);
-    s.gameType = Marblemoor::GameType::Pair;
-    s.answerContents = {true, true, false, false};
-    s.optionContents = {true, true, false, false};
+    Marblemoor::Stage s = MakeStage(Marblemoor::GameType::Pair, {true, true, false, false}, {true, true, false, false});
+    s.ID = "21";
+    s.worldID = 2;
+    s.totalQuestions = pairs;
     s.answerCase = Marblemoor::ItemCase::Upper;
     s.optionCase = Marblemoor::ItemCase::Lower;
     return s;
   }
-  GamePairing* OpenPairing(const Marblemoor::Stage& s) {
-    GameUtils::stage = s;
-    engine().LoadSceneAsync("Pairing");
-    for (int i = 0; i < 10 && !engine().sceneByName("Pairing"); ++i) Frame();
-    return engine().FindFirstOfType<GamePairing>();
-  }
+  GamePairing* OpenPairing(const Marblemoor::Stage& s) { return Open<GamePairing>(s, "Pairing"); }
   // Serves the level, opens the stage, closes the demonstration and waits
   // for the board.
   GamePairing* Deal(const nlohmann::json& items, const Marblemoor::Stage& s) {
@@ -60,15 +55,10 @@ class PairingFixture : public tftest::TrueOrFalseFixture {
     if (!RunUntil([&] { return game->boardDealt(); })) return nullptr;
     return game;
   }
-  platform::Vec2 OnScreen(platform::Vec3 world) {
-    platform::Camera* cam = platform::Camera::main();
-    platform::Vec3 p = cam ? cam->WorldToScreen(world) : platform::Vec3{};
-    return {p.x, p.y};
-  }
   // A finger presses a card, moves to a world point in ten steps and lets go.
   void DragTo(const Option& card, platform::Vec3 world) {
-    const platform::Vec2 from = OnScreen(card.object().position());
-    const platform::Vec2 to = OnScreen(world);
+    const platform::Vec2 from = Screen(card.object().position());
+    const platform::Vec2 to = Screen(world);
     auto& in = game->ui().input();
     in.Push({platform::InputEvent::Kind::PointerDown, from, {}});
     Frame();
