@@ -105,6 +105,10 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::string bytes, const std::str
   if (view.substr(view.size() > 1024 ? view.size() - 1024 : 0).find("%%EOF") == std::string_view::npos)
     return refuse(PdfError::Truncated);
   if (PdfHasHugeImage(view, limits)) return refuse(PdfError::HugeImage);
+  // A page tree that claims more pages than the cap is refused before
+  // poppler walks it (page tree nodes sit in plain text unless packed into
+  // object streams; then the page count below catches it).
+  if (LargestValueNear(view, "/Count", 0, view.size()) > limits.maxPages) return refuse(PdfError::TooManyPages);
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) return refuse(PdfError::TooLarge);
 
   std::unique_ptr<PdfDocument> doc(new PdfDocument());

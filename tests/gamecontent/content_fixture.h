@@ -92,6 +92,14 @@ inline json Stage(int id, const std::string& game, const std::string& option, co
   return s;
 }
 
+// Eight pages a world-1 reader can read.
+inline json BookPages() {
+  json pages = json::array();
+  for (const char* text : {"Tap.", "Tap, tap!", "Pat.", "Pat, pat!", "Sat.", "Sat, sat!", "Tap, pat!", "Pat sat."})
+    pages.push_back(json{{"text", text}, {"picture", "tap"}});
+  return pages;
+}
+
 inline json ValidGame() {
   json levels;
   levels["1001"] = json::array({Word("tap")});
@@ -145,14 +153,6 @@ inline json ValidGame() {
               {"curriculum", json::array({json{{"worldId", 1}, {"graphemes", {"g.s", "g.a", "g.t", "g.p"}},
                                                 {"trickyWords", json::array()}}})},
               {"items", dictionary}};
-}
-
-// Eight pages a world-1 reader can read.
-inline json BookPages() {
-  json pages = json::array();
-  for (const char* text : {"Tap.", "Tap, tap!", "Pat.", "Pat, pat!", "Sat.", "Sat, sat!", "Tap, pat!", "Pat sat."})
-    pages.push_back(json{{"text", text}, {"picture", "tap"}});
-  return pages;
 }
 
 // Writes game.json and every sound and picture it names.

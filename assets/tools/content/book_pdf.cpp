@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include <librsvg/rsvg.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -80,7 +81,13 @@ void DrawPicture(cairo_t* cr, const std::string& name, const std::string& svg) {
 
 void WriteBookPdf(const Book& book, const std::map<std::string, std::string>& svgs, const BookStyle& style,
                   const std::filesystem::path& file) {
-  FontFace font(style.font);
+  // One face for the run: cairo keeps its fonts by FreeType face, and a
+  // face freed and made again at the same address would meet the old
+  // one's cached metrics.
+  static std::map<std::filesystem::path, std::unique_ptr<FontFace>> faces;
+  auto& slot = faces[style.font];
+  if (!slot) slot = std::make_unique<FontFace>(style.font);
+  FontFace& font = *slot;
   const std::filesystem::path part = file.string() + ".part";
   cairo_surface_t* surface = cairo_pdf_surface_create(part.c_str(), kWidth, kHeight);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, ("Book of World " + std::to_string(book.world)).c_str());
@@ -88,8 +95,6 @@ void WriteBookPdf(const Book& book, const std::map<std::string, std::string>& sv
   // A fixed date keeps the file the same from build to build.
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "2026-01-01T00:00:00Z");
   cairo_t* cr = cairo_create(surface);
-  cairo_set_font_face(cr, font.cairo);
-  cairo_set_font_size(cr, kFontSize);
   for (const BookPage& page : book.pages) {
     // Cream paper with a soft sunny frame.
     cairo_set_source_rgb(cr, 1.0, 0.98, 0.93);
@@ -105,6 +110,16 @@ void WriteBookPdf(const Book& book, const std::map<std::string, std::string>& sv
     DrawPicture(cr, page.picture, svg->second);
     cairo_restore(cr);
 
+    // The font is set after the picture: librsvg leaves its own font state.
+    cairo_set_font_face(cr, font.cairo);
+    cairo_set_font_size(cr, kFontSize);
+    // Unhinted outlines and metrics: glyphs sit where the font's own widths
+    // say, so a reader that extracts the text sees the words as written.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
     cairo_set_source_rgb(cr, 0.2, 0.2, 0.3);
     const std::vector<std::string> lines = Wrap(cr, page.text, kWidth - 2 * kMargin);
     const double lineHeight = kFontSize * kLineGap;
