@@ -20,6 +20,7 @@ add_executable(mmcontent
 pkg_check_modules(MM_BOOK_LIBS REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ft freetype2 librsvg-2.0)
 find_file(MM_ANDIKA_FONT Andika-Regular.ttf PATHS /usr/share/fonts/truetype/andika REQUIRED NO_DEFAULT_PATH)
 target_link_libraries(mmcontent PRIVATE nlohmann_json::nlohmann_json Threads::Threads PkgConfig::MM_BOOK_LIBS)
+target_compile_definitions(mmcontent PRIVATE MM_ANDIKA_FONT="${MM_ANDIKA_FONT}")
 # The spelling rule is shared with the content check (server/content_spelling.h).
 target_include_directories(mmcontent PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(mmcontent PRIVATE -O2)
@@ -28,7 +29,7 @@ set_target_properties(mmcontent PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MM_ASSET_W
 file(GLOB mm_content_tables CONFIGURE_DEPENDS ${MM_CONTENT_TABLES}/*.tsv ${MM_CONTENT_TABLES}/*.txt)
 add_custom_command(OUTPUT ${MM_CONTENT_DIR}/game.json
   COMMAND mmcontent --tables ${MM_CONTENT_TABLES} --out ${MM_CONTENT_DIR} --work ${MM_ASSET_WORK}/content
-          --speak ${mm_voice_script} --voice ${mm_voice_conf} --font ${MM_ANDIKA_FONT}
+          --speak ${mm_voice_script} --voice ${mm_voice_conf}
   DEPENDS mmcontent ${mm_content_tables} ${mm_voice_script} ${mm_voice_conf}
   COMMENT "Making the game content (tables, sounds, pictures)"
   VERBATIM)

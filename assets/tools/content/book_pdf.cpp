@@ -142,6 +142,11 @@ void WriteBookPdf(const Book& book, const std::map<std::string, std::string>& sv
   if (status != CAIRO_STATUS_SUCCESS) {
     throw TableError("books: cannot write " + file.string() + ": " + cairo_status_to_string(status));
   }
+  // An unchanged book keeps its file (and its time), like the other media.
+  if (ReadFile(part) == ReadFile(file)) {
+    std::filesystem::remove(part);
+    return;
+  }
   std::filesystem::rename(part, file);
 }
 
