@@ -29,9 +29,10 @@ BookViewerParts BuildBookViewerPanel(Object* parent, std::function<void()> onClo
   UI::AddPanel(panel, Color::Rgb(40, 40, 60, 0.75f));  // the backdrop takes every touch
 
   Object* sheet = UI::MakeBox(panel, "BookSheet", {0.5f, 0.5f}, {0, 0}, {1840, 1040});
-  auto* paper = UI::AddPanel(sheet, UI::Palette::Cream, 36);
-  paper->outlineWidth = 6;
-  paper->outline = UI::Palette::Sun;
+  // A soft blue desk under the book's cream pages, so the page stands out.
+  auto* desk = UI::AddPanel(sheet, Color::Rgb(205, 232, 250), 36);
+  desk->outlineWidth = 6;
+  desk->outline = UI::Palette::Blue;
 
   Object* viewer = UI::MakeFill(sheet, "PdfViewer");
   RectTransform::Of(*viewer)->Stretch(20);
