@@ -208,7 +208,13 @@ void PdfViewer::Take() {
       RequestPages();
     } else if (state_ == State::Showing) {
       asked_[r.page] = true;
-      if (r.image) pages_[r.page] = MakeSprite(std::move(r.image));
+      if (r.image) {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->rect = {0, 0, float(r.image->width), float(r.image->height)};
+        sprite->name = url_ + "#" + std::to_string(r.page + 1);
+        sprite->image = std::move(r.image);
+        pages_[r.page] = std::move(sprite);
+      }
       if (r.page == page_) ShowCurrent();
     }
   }
