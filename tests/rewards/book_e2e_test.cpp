@@ -50,7 +50,7 @@ class BookFromTheService : public rewardstest::BookViewerFixture {
 
 TEST_F(BookFromTheService, TheWorldOneBookOpensTurnsAndIsPhotographed) {
   platform::sdl::InstallTextMeasure();
-  Marblemoor::ShowBookViewer(parts.bookViewer, viewer(), true, "world01");
+  ShowBook("world01");
   ASSERT_TRUE(StepUntil([&] { return Settled(); }));
   ASSERT_EQ(viewer()->state(), PdfViewer::State::Showing) << viewer()->message();
   EXPECT_EQ(viewer()->url(), service.root() + "/mmpdfs/books/world01.pdf");
@@ -73,7 +73,7 @@ TEST_F(BookFromTheService, TheWorldOneBookOpensTurnsAndIsPhotographed) {
 }
 
 TEST_F(BookFromTheService, ABookTheServiceDoesNotHaveSaysSo) {
-  Marblemoor::ShowBookViewer(parts.bookViewer, viewer(), true, "../game");
+  ShowBook("../game");
   ASSERT_TRUE(StepUntil([&] { return Settled(); }));
   EXPECT_EQ(viewer()->url(), service.root() + "/mmpdfs/books/..%2Fgame.pdf");
   EXPECT_EQ(viewer()->message(), PdfViewer::kDownloadFailed);

@@ -1,7 +1,8 @@
 #pragma once
 // A headless engine with the base scene "UI" (configuration only) over the
-// real transport, and the book viewer panel on a canvas of its own, as the
-// store builds it. Frames step while answers travel; the viewer's worker is
+// real transport, a book panel as the store builds it (backdrop, close
+// button "closeBook") held by an ItemScreenController, and the book viewer
+// installed behind the store's seam. Frames step while answers travel; the viewer's worker is
 // waited for with bounded blocking waits.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include "platform/log.h"
 #include "platform/ui_system.h"
 #include "rewards/books/book_viewer.h"
+#include "rewards/store/book_viewer_seam.h"
+#include "rewards/store/item_screen_controller.h"
 #include "shell/base_scene.h"
 #include "shell/ui_controller.h"
 #include "shell/widgets.h"
@@ -29,6 +32,7 @@ class BookViewerFixture : public ::testing::Test {
  protected:
   void TearDown() override {
     engine.reset();
+    Marblemoor::BookViewerSeam::Reset();
     platform::Log::Unsubscribe(logId_);
     Lumora::UI::UIController::ResetRunState();
   }
@@ -50,13 +54,27 @@ class BookViewerFixture : public ::testing::Test {
     engine->RegisterScene("Landing", [](platform::Scene&) {});
     platform::Scene* scene = engine->LoadSceneNow("UI");
     platform::Object* canvas = Lumora::UI::MakeCanvas(*scene, "StoreCanvas", 40);
-    parts = Marblemoor::BuildBookViewerPanel(canvas, [this] { Marblemoor::CloseBookViewer(parts.bookViewer); });
+    controller = canvas->AddComponent<Marblemoor::ItemScreenController>();
+    panel = Lumora::UI::MakeFill(canvas, "bookViewer");
+    Lumora::UI::AddPanel(Lumora::UI::MakeFill(panel, "bookBackdrop"), Lumora::UI::Palette::Ink.WithAlpha(0.85f));
+    platform::Button* close = Lumora::UI::MakeButton(panel, "closeBook", "X", {1, 1}, {-90, -220}, {120, 120},
+                                                     Lumora::UI::Palette::Red, 64);
+    close->AddListener([this] { controller->CloseBookViewer(); });
+    controller->bookViewer = panel->SelfRef();
+    panel->SetActive(false);
+    Marblemoor::InstallBookViewer();
     engine->Step(1.0 / 60);
+  }
+
+  // The store's operation, as a book cell's tap calls it.
+  void ShowBook(const std::string& name) {
+    controller->ShowBookViewer(true, name);
+    ASSERT_NE(viewer(), nullptr);
   }
 
   void Frame() {
     testsupport::StepWithTransport(*engine);
-    if (parts.pdfViewer) parts.pdfViewer->WaitForWorker(std::chrono::seconds(5));
+    if (viewer()) viewer()->WaitForWorker(std::chrono::seconds(5));
   }
   bool StepUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -81,20 +99,21 @@ class BookViewerFixture : public ::testing::Test {
     Frame();
   }
   platform::Vec2 CenterOf(const char* name) const {
-    platform::Object* o = parts.bookViewer->FindDescendant(name);
+    platform::Object* o = panel->FindDescendant(name);
     return platform::RectTransform::Of(*o)->CanvasRect().Center();
   }
   std::string TextOf(const char* name) const {
-    platform::Object* o = parts.bookViewer->FindDescendant(name);
+    platform::Object* o = panel->FindDescendant(name);
     auto* t = o ? o->GetComponent<platform::Text>() : nullptr;
     return t ? t->text : "<none>";
   }
 
-  platform::PdfViewer* viewer() const { return parts.pdfViewer; }
+  platform::PdfViewer* viewer() const { return panel ? Marblemoor::FindBookViewer(*panel) : nullptr; }
 
   std::unique_ptr<platform::Engine> engine;
   platform::UISystem* ui = nullptr;
-  Marblemoor::BookViewerParts parts;
+  Marblemoor::ItemScreenController* controller = nullptr;
+  platform::Object* panel = nullptr;
   std::vector<std::string> exceptions, log;
 
  private:

@@ -27,11 +27,12 @@ class BookViewerTest : public BookViewerFixture {
 TEST_F(BookViewerTest, ABookNamedAbcComesFromTheBooksLocationAndTurnsItsPages) {
   ServePdf(server, "/mmpdfs/books/abc.pdf", testsupport::SimplePdf(3));
   Boot(server.Root());
-  EXPECT_FALSE(parts.bookViewer->activeSelf());
-  EXPECT_EQ(Marblemoor::BookAddress("abc"), server.Root() + "/mmpdfs/books/abc.pdf");
+  EXPECT_FALSE(panel->activeSelf());
 
-  Marblemoor::ShowBookViewer(parts.bookViewer, viewer(), true, "abc");
-  EXPECT_TRUE(parts.bookViewer->activeInHierarchy());
+  ShowBook("abc");
+  EXPECT_EQ(controller->bookUrl, server.Root() + "/mmpdfs/books/abc.pdf");
+  EXPECT_EQ(viewer()->url(), controller->bookUrl);
+  EXPECT_TRUE(panel->activeInHierarchy());
   EXPECT_EQ(viewer()->message(), PdfViewer::kLoading);
   ASSERT_TRUE(StepUntil([&] { return Settled(); }));
   ASSERT_EQ(server.ReceivedCount(), 1u);
@@ -58,10 +59,10 @@ TEST_F(BookViewerTest, ABookNamedAbcComesFromTheBooksLocationAndTurnsItsPages) {
   EXPECT_EQ(viewer()->pageIndex(), 0);
   Drag({page.x + 200, page.y}, {page.x - 200, page.y});
   EXPECT_EQ(viewer()->pageIndex(), 1);
-  EXPECT_TRUE(parts.bookViewer->FindDescendant("Previous")->activeSelf());
+  EXPECT_TRUE(panel->FindDescendant("Previous")->activeSelf());
   Tap(CenterOf("Next"));
   EXPECT_EQ(viewer()->pageIndex(), 2);
-  EXPECT_FALSE(parts.bookViewer->FindDescendant("Next")->activeSelf());
+  EXPECT_FALSE(panel->FindDescendant("Next")->activeSelf());
   Drag({page.x + 200, page.y}, {page.x - 200, page.y});
   EXPECT_EQ(viewer()->pageIndex(), 2);
   ASSERT_TRUE(StepUntil([&] { return viewer()->pageShown(); }));
@@ -70,8 +71,8 @@ TEST_F(BookViewerTest, ABookNamedAbcComesFromTheBooksLocationAndTurnsItsPages) {
   EXPECT_EQ(viewer()->pageIndex(), 2);
 
   // Closing hides the panel and lets the document go.
-  Tap(CenterOf("CloseBook"));
-  EXPECT_FALSE(parts.bookViewer->activeSelf());
+  Tap(CenterOf("closeBook"));
+  EXPECT_FALSE(panel->activeSelf());
   EXPECT_EQ(viewer()->state(), PdfViewer::State::Empty);
   EXPECT_TRUE(exceptions.empty());
 }
@@ -82,9 +83,9 @@ TEST_F(BookViewerTest, ClosingWhileTheBookIsOnItsWayShowsNothingLaterAndOpeningA
     c.Answer(200, "OK", "application/pdf", testsupport::SimplePdf(2));
   });
   Boot(server.Root());
-  Marblemoor::ShowBookViewer(parts.bookViewer, viewer(), true, "slow");
+  ShowBook("slow");
   ASSERT_TRUE(StepUntil([&] { return server.ReceivedCount() == 1; }));
-  Marblemoor::CloseBookViewer(parts.bookViewer);
+  controller->CloseBookViewer();
   server.Signal("answer");
   ASSERT_TRUE(StepUntil([&] { return engine->http()->InFlight() == 0; }));
   for (int i = 0; i < 5; ++i) Frame();
@@ -92,7 +93,7 @@ TEST_F(BookViewerTest, ClosingWhileTheBookIsOnItsWayShowsNothingLaterAndOpeningA
   EXPECT_FALSE(viewer()->pageImage()->sprite);
 
   server.Signal("answer");
-  Marblemoor::ShowBookViewer(parts.bookViewer, viewer(), true, "slow");
+  ShowBook("slow");
   ASSERT_TRUE(StepUntil([&] { return Settled(); }));
   EXPECT_EQ(viewer()->pageCount(), 2);
   EXPECT_EQ(server.ReceivedCount(), 2u);
@@ -112,13 +113,13 @@ class BookViewerRefuses : public BookViewerFixture, public testing::WithParamInt
 TEST_P(BookViewerRefuses, WithItsMessageOnTheOpenPanel) {
   server.On("/mmpdfs/books/bad.pdf", [answer = GetParam().answer](Connection& c, const ReceivedRequest&) { answer(c); });
   Boot(server.Root());
-  Marblemoor::ShowBookViewer(parts.bookViewer, viewer(), true, "bad");
+  ShowBook("bad");
   ASSERT_TRUE(StepUntil([&] { return Settled(); }));
   EXPECT_EQ(viewer()->state(), PdfViewer::State::Failed);
   EXPECT_EQ(TextOf("Message"), GetParam().message);
   EXPECT_EQ(TextOf("PageNumber"), "");
-  EXPECT_FALSE(parts.bookViewer->FindDescendant("Next")->activeSelf());
-  EXPECT_TRUE(parts.bookViewer->activeSelf());  // open until the child closes it
+  EXPECT_FALSE(panel->FindDescendant("Next")->activeSelf());
+  EXPECT_TRUE(panel->activeSelf());  // open until the child closes it
   EXPECT_FALSE(viewer()->pageImage()->sprite);
   EXPECT_TRUE(exceptions.empty());
   // A tap or swipe on a failed book does nothing.
