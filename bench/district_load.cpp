@@ -255,6 +255,7 @@ Options Parse(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress lines show as they come, also in a log file
   const Options options = Parse(argc, argv);
   std::vector<Child> children;
   std::printf("making %d classes of 30 at %s:%d ...\n", options.classes, options.host.c_str(), options.port);
