@@ -4,7 +4,8 @@
 # (PUT /user/progressNoResponse), each request from one of 300 signed-in
 # children, with 1, 2 and 4 instances behind nginx on one throw-away
 # PostgreSQL cluster, against one instance on SQLite (behind nginx too, and
-# directly).
+# directly; one PostgreSQL instance directly too, to tell nginx's share).
+# Build with CMAKE_BUILD_TYPE=Release for figures (a Debug service is slower).
 #   [RUN_SECONDS=10] [CONNS=64] [THREADS=4] bench/scale-table.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,6 +52,10 @@ for n in 1 2 4; do
   nginx_start
   run_setup "$n instance(s), PostgreSQL, nginx"
   nginx_stop
+  if [ "$n" -eq 1 ]; then
+    nginx_port="${instance_ports[0]}"
+    run_setup "1 instance, PostgreSQL, direct"
+  fi
   stop_instances
 done
 
@@ -67,6 +72,7 @@ run_setup "1 instance, SQLite, direct"
 stop_instances
 
 echo
-echo "wrk -t$threads -c$conns -d${secs}s, 300 players round robin; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "wrk -t$threads -c$conns -d${secs}s, 300 players round robin, nginx ${NGINX_WORKERS:-2} workers;" \
+  "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf '%-34s | %10s %9s %6s | %10s %9s %6s\n' "" "stages r/s" "p99 ms" "non2xx" "progress" "p99 ms" "non2xx"
 for row in "${rows[@]}"; do echo "$row"; done
