@@ -132,7 +132,7 @@ void BuildWorldSelect(Scene& scene) {
   Object* stage = e.CreateObjectIn(scene, "mascotStage");
   stage->SetLocalPosition({1000, 0, 0});
   Object* tibo = BuildTibo(e, {{0, 0, 0}, 3, stage});
-  auto* mascot = MakeBox(canvas, "mascot", {0, 0}, {190, 170}, {300, 300})->AddComponent<CharacterView>();
+  auto* mascot = MakeBox(canvas, "mascot", {0, 0}, {150, 112}, {230, 230})->AddComponent<CharacterView>();
   mascot->subject = tibo->SelfRef();
   mascot->worldHeight = 3.1f;
   auto* look = tibo->AddComponent<LookAt>();
