@@ -9,6 +9,7 @@
 #include "service/stage_attempt_api.h"
 #include "shell/reachability_setup.h"
 #include "shell/ui_controller.h"
+#include "shell/ui_route_controller.h"
 
 namespace Marblemoor {
 
@@ -106,6 +107,11 @@ Routine StageGame::CheckDownloadsComplete(nlohmann::json items) {
   }
   SetQuestions(items);
   callS3 = false;
+  // A level the game gave up on is never started.
+  if (gaveUp_) {
+    gameStarted = true;
+    co_return;
+  }
   finishedCallingS3 = true;
 }
 
@@ -155,10 +161,14 @@ Routine StageGame::WaitForInstructionAudio() {
   co_await WaitSeconds{instructionDelay};
   if (auto* audio = AudioController::getInstance()) audio->Instruction();
   co_await WaitSeconds{InstructionLength() + instructionDelay};
+  co_await WaitForDemoClosed();
+  NewQuestion();
+}
+
+Routine StageGame::WaitForDemoClosed() {
   Object* d = demo.get();
   auto demoHidden = [d, this] { return !demo || !d->activeSelf(); };
   co_await WaitUntil{demoHidden};
-  NewQuestion();
 }
 
 // F. Question loop.
@@ -192,9 +202,19 @@ Routine StageGame::PauseAndLoadNewQuestion(bool pause) {
 
 // G. Completion.
 void StageGame::GameOver() {
-  if (gameOver_) return;
+  if (gameOver_ || gaveUp_) return;
   gameOver_ = true;
+  BeforeCompletion();
   StartRoutine(GameUtils::GameCompleteRoutine());
+}
+
+void StageGame::GiveUp(const std::string& why) {
+  if (gaveUp_) return;
+  gaveUp_ = true;
+  Log::Error("The stage " + stage.ID + " of world " + std::to_string(stage.worldID) + " cannot be played: " + why +
+             "; back to the stage map");
+  if (auto* ui = Lumora::UI::UIController::getInstance()) ui->HideLoadingScreen();
+  if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->RequestRoute("GoTo_StageSelect");
 }
 
 void StageGame::EndDemo() {
@@ -207,6 +227,9 @@ void StageGame::Cheat(int stars) {
 }
 
 // H. Scene end.
-void StageGame::OnDestroy() { GameUtils::GameDestroy(); }
+void StageGame::OnDestroy() {
+  // A stage given up on was never played: nothing to report.
+  if (!gaveUp_) GameUtils::GameDestroy();
+}
 
 }  // namespace Marblemoor

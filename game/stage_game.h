@@ -71,6 +71,13 @@ class StageGame : public platform::Component {
   virtual int32_t QuestionCount() const { return static_cast<int32_t>(stageQuestions.size()); }
   virtual void BuildQuestion() {}
   virtual void PresentQuestion() {}
+  // Step E, launched by the start routine. The default plays the
+  // instruction after instructionDelay, waits for it, then for the demo to
+  // close, then starts the first question. A game with its own start and
+  // play (no rounds of questions) overrides it.
+  virtual platform::Routine WaitForInstructionAudio();
+  // A game's own end, run once just before the rules' completion routine.
+  virtual void BeforeCompletion() {}
 
   // --- Shared steps a game calls --------------------------------------------
   // Records one judged answer against the question's start time.
@@ -82,6 +89,13 @@ class StageGame : public platform::Component {
   void GameOver();
   // The stage's instruction clip's length in seconds (0 without one).
   float InstructionLength() const;
+  // Ends once the demonstration is closed (at once when there is none).
+  platform::Routine WaitForDemoClosed();
+  // Bad input (a level the game cannot play): writes one log line and
+  // returns to the stage map. The stage is not started and nothing is
+  // recorded, neither progress nor an attempt. Call it from SetQuestions.
+  void GiveUp(const std::string& why);
+  bool gaveUp() const { return gaveUp_; }
 
   void Awake() override;
   void Update() override;
@@ -94,10 +108,10 @@ class StageGame : public platform::Component {
   void SendAttemptStart();
   platform::Routine CheckDownloadsComplete(nlohmann::json items);
   platform::Routine StartRoutineSteps();
-  platform::Routine WaitForInstructionAudio();
   platform::Routine RetryAttemptStart();
 
   bool gameOver_ = false;
+  bool gaveUp_ = false;
   int attemptStarts_ = 0;
 };
 

@@ -34,12 +34,14 @@ def pictures():
         yield f"ThemeArt/StageBackdrops/{theme}", scenes.backdrop(theme)
         yield f"ThemeArt/Options/Matching/{theme}", options.matching_option(theme)
         yield f"ThemeArt/Options/Pairing/{theme}", options.pairing_option(theme)
+        yield f"ThemeArt/Options/BubblePop/{theme}", options.bubble_option(theme)
         for game in ("Match", "Pair", "Fill", "TrueOrFalse"):
             yield f"ThemeArt/Icons/{game}/{theme}", icons.icon(game, theme)
     for world in range(1, 26):
         yield f"ThemeArt/WorldScenery/world{world:02d}", scenes.scenery(world)
         yield f"ThemeArt/Options/Collection/world{world:02d}", options.collection_option(world)
     yield "ThemeArt/Options/Building/tile", options.building_option()
+    yield "ThemeArt/Options/BubblePop/heart", options.heart_bubble()
     for game in ("Build", "Identify", "Sorting"):
         yield f"ThemeArt/Icons/{game}", icons.icon(game)
     for name in monsters.ORDER:
