@@ -9,6 +9,7 @@
 #include "service/stage_attempt_api.h"
 #include "shell/reachability_setup.h"
 #include "shell/ui_controller.h"
+#include "shell/ui_route_controller.h"
 
 namespace Marblemoor {
 
@@ -106,6 +107,11 @@ Routine StageGame::CheckDownloadsComplete(nlohmann::json items) {
   }
   SetQuestions(items);
   callS3 = false;
+  if (const std::string why = Unplayable(); !why.empty()) {
+    gameStarted = true;  // the start routine never runs
+    GiveUp(why);
+    co_return;
+  }
   finishedCallingS3 = true;
 }
 
@@ -206,7 +212,48 @@ void StageGame::Cheat(int stars) {
   GameOver();
 }
 
-// H. Scene end.
-void StageGame::OnDestroy() { GameUtils::GameDestroy(); }
+void StageGame::GiveUp(const std::string& why) {
+  if (gaveUp_) return;
+  gaveUp_ = true;
+  gameOver_ = true;
+  Log::Warning("The stage " + stage.ID + " of world " + std::to_string(stage.worldID) + " cannot be played: " + why);
+  if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->RequestRoute("GoTo_StageSelect");
+}
+
+std::vector<StageQuestion> StageGame::QuestionsWithOptions(const nlohmann::json& items) {
+  std::vector<StageQuestion> out;
+  ItemBank* bank = ItemBank::GetInstance();
+  if (!bank || !items.is_array()) return out;
+  for (const nlohmann::json& element : items) {
+    StageQuestion q;
+    q.question = bank->ExtractThisItem(element);
+    auto it = element.is_object() ? element.find("options") : element.end();
+    if (element.is_object() && it != element.end()) {
+      if (it->is_array()) {
+        for (const nlohmann::json& o : *it) q.options.push_back(bank->ExtractThisItem(o));
+      } else if (it->is_object()) {
+        q.options.push_back(bank->ExtractThisItem(*it));
+      }
+    }
+    out.push_back(std::move(q));
+  }
+  return out;
+}
+
+bool StageGame::LacksPicture(const Item& item, const OptionContent& contents) {
+  return contents.hasImage && !item.image;
+}
+
+bool StageGame::ShowsNothing(const Item& item, const OptionContent& contents) {
+  const bool sound = contents.hasAudio && item.audioFile;
+  const bool picture = contents.hasImage && item.image;
+  const bool word = contents.hasText && !item.text.empty();
+  return !sound && !picture && !word;
+}
+
+// H. Scene end. A stage given up records nothing.
+void StageGame::OnDestroy() {
+  if (!gaveUp_) GameUtils::GameDestroy();
+}
 
 }  // namespace Marblemoor

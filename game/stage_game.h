@@ -52,6 +52,8 @@ class StageGame : public platform::Component {
 
   // True once completion has been launched.
   bool gameOver() const { return gameOver_; }
+  // True once the stage was given up over items this game cannot play.
+  bool gaveUp() const { return gaveUp_; }
   // Attempt starts sent (the first and the retries).
   int attemptStartsSent() const { return attemptStarts_; }
 
@@ -63,6 +65,10 @@ class StageGame : public platform::Component {
   virtual void PrepareScene() {}
   // Builds stageQuestions from the level's items array.
   virtual void SetQuestions(const nlohmann::json& items) = 0;
+  // Why the questions SetQuestions built cannot be played (no options, a
+  // word its tiles cannot make, a picture the stage shows but the item
+  // lacks); empty when they can. Asked once, before the attempt is opened.
+  virtual std::string Unplayable() const { return {}; }
   // Positions and sizes computed once the questions exist (start step 2).
   virtual void ComputeLayout() {}
   // The question loop's frame (see the .cpp). Games with their own loop
@@ -82,6 +88,17 @@ class StageGame : public platform::Component {
   void GameOver();
   // The stage's instruction clip's length in seconds (0 without one).
   float InstructionLength() const;
+  // One question per element of the items: the element's item, and the
+  // items of its "options" in the order sent (a single object counts as a
+  // one-element list).
+  static std::vector<StageQuestion> QuestionsWithOptions(const nlohmann::json& items);
+  // Gives the stage up: one log line, back to the stage map, and nothing
+  // recorded (no attempt, no progress, no stars).
+  void GiveUp(const std::string& why);
+  // The item lacks the picture the contents show.
+  static bool LacksPicture(const Item& item, const OptionContent& contents);
+  // The item would show nothing at all under the contents.
+  static bool ShowsNothing(const Item& item, const OptionContent& contents);
 
   void Awake() override;
   void Update() override;
@@ -98,6 +115,7 @@ class StageGame : public platform::Component {
   platform::Routine RetryAttemptStart();
 
   bool gameOver_ = false;
+  bool gaveUp_ = false;
   int attemptStarts_ = 0;
 };
 

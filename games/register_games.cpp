@@ -1,11 +1,15 @@
 #include "games/register_games.h"
 
+#include "games/building/building_scene.h"
+#include "games/matching/matching_scene.h"
 #include "games/true_or_false/true_or_false_scene.h"
 
 namespace Marblemoor {
 
 void RegisterStageGameScenes(platform::Engine& engine) {
   engine.RegisterScene("TrueOrFalse", [](platform::Scene& s) { BuildTrueOrFalseScene(s); });
+  engine.RegisterScene("Building", [](platform::Scene& s) { BuildBuildingScene(s); });
+  engine.RegisterScene("Matching", [](platform::Scene& s) { BuildMatchingScene(s); });
 }
 
 }  // namespace Marblemoor
