@@ -78,11 +78,13 @@ void BuildBuildingScene(Scene& scene) {
   look.fontSize = 0.9f;
   look.draggable = true;
   Object* tile = BuildOptionTemplate(parts.templates, "BuildingTile", look);
+  // The tile's pale middle carries the letter; no plate behind it.
+  if (Object* plate = tile->GetComponent<Option>()->background.get()) plate->SetActive(false);
   Object* slot = BuildSlotTemplate(parts.templates);
 
   AnswerBubbleLook bubbleLook;
-  bubbleLook.position = {0, 2.75f, 0};
-  bubbleLook.size = {3.0f, 2.3f};
+  bubbleLook.position = {0, 2.6f, 0};
+  bubbleLook.size = {3.0f, 2.1f};
   bubbleLook.tailX = 0;
   bubbleLook.fontSize = 0.9f;
   Answer* bubble = BuildAnswerBubble(scene, "answer", bubbleLook);

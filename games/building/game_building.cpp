@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/renderer2d.h"
 #include "platform/touch_area.h"
+#include "shell/animation_constants.h"
 #include "shell/collection_utils.h"
 #include "shell/event_constants.h"
 #include "shell/event_manager.h"
@@ -248,6 +249,7 @@ void GameBuilding::SubmissionAttempt(Option& tile) {
     }
   }
   drag->placement = placement;
+  if (Animator* a = tile.anim.get()) a->SetBool(std::string(Lumora::UI::AnimationConstants::drag), false);
   const Vec3 slotAt = targetGOs[placement]->position();
   tile.StopRoutine(tile.currLerp);
   tile.currLerp = tile.LerpPosition(&tile.object(), {slotAt.x, slotAt.y, DragFunctionality::kPlantDepth}, kGlideToSlot);

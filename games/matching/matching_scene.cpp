@@ -80,6 +80,9 @@ void BuildMatchingScene(Scene& scene) {
   caveLook.textY = -0.4f;
   caveLook.fontSize = 0.35f;
   Object* cave = BuildOptionTemplate(parts.templates, "MatchingOptionCave", caveLook);
+  // The options' pale middles carry the words; no plates behind them.
+  for (Object* t : {ordinary, cave})
+    if (Object* plate = t->GetComponent<Option>()->background.get()) plate->SetActive(false);
 
   // The receptacle: its pictures move with the drop area's animation.
   Object* target = e.CreateObjectIn(scene, "target");

@@ -100,7 +100,7 @@ class BuildingEndToEnd : public servicetest::ServiceStageFixture {
     Run(0.4);
     Shots("building-" + theme + "-filling");
     Drag(FreeTile(b, "", false), b->targetGOs[pieces.size() - 1]->position());
-    Run(0.3);
+    Run(0.6);
     Shots("building-" + theme + "-wrong");
   }
 };

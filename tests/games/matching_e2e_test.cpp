@@ -77,7 +77,7 @@ class MatchingEndToEnd : public servicetest::ServiceStageFixture {
         Drag(ref.get(), m->target->position());
         break;
       }
-    Run(0.3);
+    Run(0.6);
     Shots("matching-" + theme + "-wrong");
   }
 };
