@@ -18,6 +18,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui.h"
 #include "service/player.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/demo_sheet.h"
 #include "tests/support/service_process.h"
 #include "tests/support/store_query.h"
@@ -74,15 +75,9 @@ class TrueOrFalseEndToEnd : public ::testing::Test {
     platform::Log::SetEcho(true);
   }
   platform::Engine& engine() { return game->engine(); }
-  // Frames while the service answers in real time; false past the bound.
+  // Frames while the service answers; false past the wall-clock bound.
   bool RunUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      engine().Step(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return testsupport::StepUntil(engine(), done, bound);
   }
   void Press(const std::string& name) {
     platform::Object* o = engine().FindByName(name);
