@@ -9,7 +9,6 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
-#include <thread>
 
 #include "app/game.h"
 #include "app/stage_launch.h"
@@ -85,8 +84,8 @@ class ServiceStageFixture : public ::testing::Test {
       if (std::chrono::steady_clock::now() > end) return false;
       platform::Http* http = engine().http();
       if (http && http->InFlight() > 0) {
+        http->WaitForActivity(5);  // blocks on the transport's sockets, briefly
         http->Poll();
-        std::this_thread::yield();
         continue;
       }
       engine().Step(1.0 / 60);
