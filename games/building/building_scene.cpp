@@ -49,13 +49,13 @@ void BuildDemoCard(Object* card) {
   const char* letters[] = {"c", "a", "t"};
   for (int i = 0; i < 3; ++i) {
     const float x = -190.f + 190.f * i;
-    Object* tile = MakeBox(card, "demoTile" + std::to_string(i), {0.5f, 0.5f}, {x, 120}, {160, 160});
+    Object* tile = MakeBox(card, "demoTile" + std::to_string(i), {0.5f, 0.5f}, {x, 140}, {160, 160});
     auto* img = tile->AddComponent<Image>();
     img->sprite = LoadSpriteResource("ThemeArt/Options/Building/tile", 160);
     img->raycastTarget = false;
     Object* letter = MakeBox(tile, "letter", {0.5f, 0.5f}, {0, 0}, {160, 160});
     AddText(letter, letters[i], 96, Palette::Ink);
-    Object* slot = MakeBox(card, "demoSlot" + std::to_string(i), {0.5f, 0.5f}, {x, -90}, {160, 160});
+    Object* slot = MakeBox(card, "demoSlot" + std::to_string(i), {0.5f, 0.5f}, {x, -30}, {160, 160});
     auto* panel = AddPanel(slot, Color::Rgb(255, 255, 255, 0.7f), 26);
     panel->outline = Color::Rgb(120, 100, 140);
     panel->outlineWidth = 6;

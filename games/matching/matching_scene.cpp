@@ -11,6 +11,8 @@
 #include "platform/renderer2d.h"
 #include "platform/touch_area.h"
 #include "shell/widgets.h"
+#include "world/world_bank.h"
+#include "game/game_utils.h"
 
 namespace Marblemoor {
 
@@ -37,7 +39,7 @@ SpriteRenderer* ReceptaclePicture(Object* parent, const std::string& name, const
 }
 
 // The demonstration: an option going into the receptacle.
-void BuildDemoCard(Object* card, const std::string& theme, const std::string& optionPicture) {
+void BuildDemoCard(Object* card, const std::string& optionPicture, const std::string& receptaclePicture) {
   Object* title = MakeBox(card, "demoTitle", {0.5f, 1}, {0, -100}, {1100, 120});
   AddText(title, "Find the one that matches!", 84, Palette::Ink);
   Object* option = MakeBox(card, "demoOption", {0.5f, 0.5f}, {-230, 40}, {250, 250});
@@ -50,8 +52,7 @@ void BuildDemoCard(Object* card, const std::string& theme, const std::string& op
   AddPanel(arrow, Color::Rgb(120, 100, 140), 20)->raycastTarget = false;
   Object* holder = MakeBox(card, "demoReceptacle", {0.5f, 0.5f}, {240, 40}, {280, 280});
   auto* r = holder->AddComponent<Image>();
-  const std::string picture = theme == "forest" ? std::string() : "ThemeArt/Receptacles/" + theme;
-  r->sprite = picture.empty() ? nullptr : LoadSpriteResource(picture, 280);
+  r->sprite = receptaclePicture.empty() ? nullptr : LoadSpriteResource(receptaclePicture, 280);
   r->raycastTarget = false;
   if (!r->sprite) holder->SetActive(false);
 }
@@ -111,7 +112,15 @@ void BuildMatchingScene(Scene& scene) {
   bounds->size = {kOptionArea.w, kOptionArea.h};
   bounds->SetEnabled(false);  // it measures; it takes no touches
 
-  BuildDemoCard(parts.demoCard, theme, theme == "cave" ? caveLook.skin : look.skin);
+  // The demonstration shows the receptacle of this theme.
+  std::string receptacle;
+  if (theme == "forest") {
+    const World* w = GameUtils::stage ? WorldBank::GetWorld(GameUtils::stage->worldID) : nullptr;
+    if (w && !w->monster.empty()) receptacle = "ThemeArt/Monsters/" + w->monster + "/happy";
+  } else if (ReceptacleFor(theme).kind != Receptacle::None) {
+    receptacle = "ThemeArt/Receptacles/" + theme;
+  }
+  BuildDemoCard(parts.demoCard, theme == "cave" ? caveLook.skin : look.skin, receptacle);
 
   Object* gameObject = e.CreateObjectIn(scene, "GameMatching");
   auto* game = gameObject->AddComponent<GameMatching>();
