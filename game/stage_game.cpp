@@ -107,9 +107,9 @@ Routine StageGame::CheckDownloadsComplete(nlohmann::json items) {
   }
   SetQuestions(items);
   callS3 = false;
-  if (const std::string why = Unplayable(); !why.empty()) {
-    gameStarted = true;  // the start routine never runs
-    GiveUp(why);
+  // A level the game gave up on is never started.
+  if (gaveUp_) {
+    gameStarted = true;
     co_return;
   }
   finishedCallingS3 = true;
@@ -161,10 +161,14 @@ Routine StageGame::WaitForInstructionAudio() {
   co_await WaitSeconds{instructionDelay};
   if (auto* audio = AudioController::getInstance()) audio->Instruction();
   co_await WaitSeconds{InstructionLength() + instructionDelay};
+  co_await WaitForDemoClosed();
+  NewQuestion();
+}
+
+Routine StageGame::WaitForDemoClosed() {
   Object* d = demo.get();
   auto demoHidden = [d, this] { return !demo || !d->activeSelf(); };
   co_await WaitUntil{demoHidden};
-  NewQuestion();
 }
 
 // F. Question loop.
@@ -198,25 +202,18 @@ Routine StageGame::PauseAndLoadNewQuestion(bool pause) {
 
 // G. Completion.
 void StageGame::GameOver() {
-  if (gameOver_) return;
+  if (gameOver_ || gaveUp_) return;
   gameOver_ = true;
+  BeforeCompletion();
   StartRoutine(GameUtils::GameCompleteRoutine());
-}
-
-void StageGame::EndDemo() {
-  if (Object* d = demo.get()) d->SetActive(false);
-}
-
-void StageGame::Cheat(int stars) {
-  GameUtils::CheatWin(stars);
-  GameOver();
 }
 
 void StageGame::GiveUp(const std::string& why) {
   if (gaveUp_) return;
   gaveUp_ = true;
-  gameOver_ = true;
-  Log::Warning("The stage " + stage.ID + " of world " + std::to_string(stage.worldID) + " cannot be played: " + why);
+  Log::Error("The stage " + stage.ID + " of world " + std::to_string(stage.worldID) + " cannot be played: " + why +
+             "; back to the stage map");
+  if (auto* ui = Lumora::UI::UIController::getInstance()) ui->HideLoadingScreen();
   if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->RequestRoute("GoTo_StageSelect");
 }
 
@@ -240,19 +237,18 @@ std::vector<StageQuestion> StageGame::QuestionsWithOptions(const nlohmann::json&
   return out;
 }
 
-bool StageGame::LacksPicture(const Item& item, const OptionContent& contents) {
-  return contents.hasImage && !item.image;
+void StageGame::EndDemo() {
+  if (Object* d = demo.get()) d->SetActive(false);
 }
 
-bool StageGame::ShowsNothing(const Item& item, const OptionContent& contents) {
-  const bool sound = contents.hasAudio && item.audioFile;
-  const bool picture = contents.hasImage && item.image;
-  const bool word = contents.hasText && !item.text.empty();
-  return !sound && !picture && !word;
+void StageGame::Cheat(int stars) {
+  GameUtils::CheatWin(stars);
+  GameOver();
 }
 
-// H. Scene end. A stage given up records nothing.
+// H. Scene end.
 void StageGame::OnDestroy() {
+  // A stage given up on was never played: nothing to report.
   if (!gaveUp_) GameUtils::GameDestroy();
 }
 

@@ -52,8 +52,6 @@ class StageGame : public platform::Component {
 
   // True once completion has been launched.
   bool gameOver() const { return gameOver_; }
-  // True once the stage was given up over items this game cannot play.
-  bool gaveUp() const { return gaveUp_; }
   // Attempt starts sent (the first and the retries).
   int attemptStartsSent() const { return attemptStarts_; }
 
@@ -65,10 +63,6 @@ class StageGame : public platform::Component {
   virtual void PrepareScene() {}
   // Builds stageQuestions from the level's items array.
   virtual void SetQuestions(const nlohmann::json& items) = 0;
-  // Why the questions SetQuestions built cannot be played (no options, a
-  // word its tiles cannot make, a picture the stage shows but the item
-  // lacks); empty when they can. Asked once, before the attempt is opened.
-  virtual std::string Unplayable() const { return {}; }
   // Positions and sizes computed once the questions exist (start step 2).
   virtual void ComputeLayout() {}
   // The question loop's frame (see the .cpp). Games with their own loop
@@ -77,6 +71,13 @@ class StageGame : public platform::Component {
   virtual int32_t QuestionCount() const { return static_cast<int32_t>(stageQuestions.size()); }
   virtual void BuildQuestion() {}
   virtual void PresentQuestion() {}
+  // Step E, launched by the start routine. The default plays the
+  // instruction after instructionDelay, waits for it, then for the demo to
+  // close, then starts the first question. A game with its own start and
+  // play (no rounds of questions) overrides it.
+  virtual platform::Routine WaitForInstructionAudio();
+  // A game's own end, run once just before the rules' completion routine.
+  virtual void BeforeCompletion() {}
 
   // --- Shared steps a game calls --------------------------------------------
   // Records one judged answer against the question's start time.
@@ -88,17 +89,17 @@ class StageGame : public platform::Component {
   void GameOver();
   // The stage's instruction clip's length in seconds (0 without one).
   float InstructionLength() const;
+  // Ends once the demonstration is closed (at once when there is none).
+  platform::Routine WaitForDemoClosed();
+  // Bad input (a level the game cannot play): writes one log line and
+  // returns to the stage map. The stage is not started and nothing is
+  // recorded, neither progress nor an attempt. Call it from SetQuestions.
+  void GiveUp(const std::string& why);
+  bool gaveUp() const { return gaveUp_; }
   // One question per element of the items: the element's item, and the
   // items of its "options" in the order sent (a single object counts as a
   // one-element list).
   static std::vector<StageQuestion> QuestionsWithOptions(const nlohmann::json& items);
-  // Gives the stage up: one log line, back to the stage map, and nothing
-  // recorded (no attempt, no progress, no stars).
-  void GiveUp(const std::string& why);
-  // The item lacks the picture the contents show.
-  static bool LacksPicture(const Item& item, const OptionContent& contents);
-  // The item would show nothing at all under the contents.
-  static bool ShowsNothing(const Item& item, const OptionContent& contents);
 
   void Awake() override;
   void Update() override;
@@ -111,7 +112,6 @@ class StageGame : public platform::Component {
   void SendAttemptStart();
   platform::Routine CheckDownloadsComplete(nlohmann::json items);
   platform::Routine StartRoutineSteps();
-  platform::Routine WaitForInstructionAudio();
   platform::Routine RetryAttemptStart();
 
   bool gameOver_ = false;

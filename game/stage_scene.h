@@ -36,5 +36,7 @@ inline constexpr int kHeartIcons = 6;
 StageSceneParts BuildStageScene(platform::Scene& scene, const std::string& theme);
 // Binds the close button to the game and the demo to its field.
 void BindStageParts(const StageSceneParts& parts, StageGame& game);
+// Registers the game's methods by name: "EndDemo" and "Cheat0" .. "Cheat3".
+void RegisterStageMethods(StageGame& game);
 
 }  // namespace Marblemoor

@@ -9,6 +9,7 @@
 #include "game/drag_functionality.h"
 #include "game/effects_on_click.h"
 #include "game/game_utils.h"
+#include "game/item_check.h"
 #include "game/stage_scene.h"
 #include "platform/log.h"
 #include "platform/renderer2d.h"
@@ -107,6 +108,7 @@ void GameBuilding::SetQuestions(const nlohmann::json& items) {
                    std::to_string(q.options.size() + dropped) + " tiles for " + std::to_string(places) +
                    " places; " + std::to_string(dropped) + " left out");
   }
+  if (const std::string why = Unplayable(); !why.empty()) GiveUp(why);
 }
 
 std::string GameBuilding::Unplayable() const {
@@ -125,12 +127,13 @@ std::string GameBuilding::Unplayable() const {
     for (const std::string& p : *pieces) ++missing[p];
     for (const auto& t : q.options) {
       if (!t) return "a tile of the word " + id + " could not be read";
-      if (ShowsNothing(*t, stage.optionContents)) return "the tile " + t->ID + " of the word " + id + " shows nothing";
+      if (std::string lacks = WhatItemLacks(*t, stage.optionContents); !lacks.empty())
+        return "a tile of the word " + id + ": " + lacks;
       --missing[t->ID];
     }
     for (const auto& [piece, count] : missing)
       if (count > 0) return "too few tiles to build the word " + id + " (no " + piece + ")";
-    if (LacksPicture(*q.question, stage.answerContents)) return "the word " + id + " has no picture";
+    if (std::string lacks = WhatItemLacks(*q.question, stage.answerContents); !lacks.empty()) return "the word's " + lacks;
   }
   return {};
 }

@@ -49,7 +49,9 @@ class GameBuilding : public platform::ComponentOf<GameBuilding, StageGame> {
   }
 
   void SetQuestions(const nlohmann::json& items) override;
-  std::string Unplayable() const override;
+  // Why the level cannot be played (empty when it can); a level that
+  // cannot is given up as SetQuestions ends.
+  std::string Unplayable() const;
   void OnCloned(const platform::CloneMap& map) override;
 
   // Called by a tile's drag behaviour when it is let go over the drop area.

@@ -7,6 +7,7 @@
 #include "game/answer.h"
 #include "game/drag_functionality.h"
 #include "game/game_utils.h"
+#include "game/item_check.h"
 #include "game/stage_scene.h"
 #include "platform/log.h"
 #include "platform/renderer2d.h"
@@ -103,7 +104,10 @@ void GameMatching::SetOptionVisuals(const std::string& theme) {
       if (ArtSprite picture = art->GetMatchingArtByTheme(theme)) body->sprite = picture;
 }
 
-void GameMatching::SetQuestions(const nlohmann::json& items) { stageQuestions = QuestionsWithOptions(items); }
+void GameMatching::SetQuestions(const nlohmann::json& items) {
+  stageQuestions = QuestionsWithOptions(items);
+  if (const std::string why = Unplayable(); !why.empty()) GiveUp(why);
+}
 
 std::string GameMatching::Unplayable() const {
   if (stageQuestions.empty()) return "the level has no items";
@@ -118,12 +122,12 @@ std::string GameMatching::Unplayable() const {
     bool anyRight = false;
     for (const auto& o : q.options) {
       if (!o) return "an option of the item " + id + " could not be read";
-      if (ShowsNothing(*o, stage.optionContents)) return "the option " + o->ID + " of the item " + id + " shows nothing";
+      if (std::string lacks = WhatItemLacks(*o, stage.optionContents); !lacks.empty())
+        return "an option of " + id + ": " + lacks;
       anyRight = anyRight || o->isAnswer;
     }
     if (!anyRight) return "the item " + id + " has no right option";
-    if (LacksPicture(*q.question, stage.answerContents)) return "the item " + id + " has no picture";
-    if (ShowsNothing(*q.question, stage.answerContents)) return "the item " + id + " shows nothing";
+    if (std::string lacks = WhatItemLacks(*q.question, stage.answerContents); !lacks.empty()) return lacks;
   }
   return {};
 }

@@ -47,7 +47,9 @@ class GameMatching : public platform::ComponentOf<GameMatching, StageGame> {
   }
 
   void SetQuestions(const nlohmann::json& items) override;
-  std::string Unplayable() const override;
+  // Why the level cannot be played (empty when it can); a level that
+  // cannot is given up as SetQuestions ends.
+  std::string Unplayable() const;
   void OnCloned(const platform::CloneMap& map) override;
 
   // Called by an option's drag behaviour when it is let go over the drop area.

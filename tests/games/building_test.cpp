@@ -338,7 +338,7 @@ TEST_F(BuildingTest, ALevelTheGameCannotPlayIsGivenUpWithoutAResult) {
       {"no words", nlohmann::json::array(), Marblemoor::ItemType::Letter, "no words"},
       {"no tiles", {noTiles}, Marblemoor::ItemType::Letter, "has no tiles"},
       {"too few tiles", {missingPiece}, Marblemoor::ItemType::Letter, "too few tiles"},
-      {"no picture", {noPicture}, Marblemoor::ItemType::Letter, "has no picture"},
+      {"no picture", {noPicture}, Marblemoor::ItemType::Letter, "item \"cat\" has no picture"},
       {"not a word", {notAWord}, Marblemoor::ItemType::Letter, "is not a word"},
       {"tile kind", {Word("cat")}, Marblemoor::ItemType::Word, "Option type Word needs to be configured."},
   };

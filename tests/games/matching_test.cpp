@@ -251,7 +251,7 @@ TEST_F(MatchingTest, ALevelTheGameCannotPlayIsGivenUpWithoutAResult) {
       {"no options", {noOptions}, "has no options"},
       {"more options than places", {tooMany}, "5 options for 4 places"},
       {"no right option", {noneRight}, "no right option"},
-      {"an option showing nothing", {blank}, "shows nothing"},
+      {"an option showing nothing", {blank}, "has nothing to show or play"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
