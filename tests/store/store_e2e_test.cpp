@@ -22,6 +22,7 @@
 #include "shell/overlay_screen.h"
 #include "shell/ui_controller.h"
 #include "tests/maps/booted_game.h"
+#include "tests/store/shots.h"
 #include "tests/support/service_process.h"
 #include "tests/support/store_query.h"
 #include "world/world_select/world_select.h"
@@ -121,19 +122,7 @@ class StoreEndToEnd : public ::testing::Test {
     Tap(Shop().itemCard->actionButton->object());
     ASSERT_TRUE(game->RunUntil([&] { return buyAnswers > answered; }));
   }
-  void Shots(const std::string& name) {
-    platform::DrawList frame;
-    game->game->ui().Paint(frame);
-    auto out = std::filesystem::path(MM_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(out);
-    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
-      platform::sdl::OffscreenPresenter shot;
-      shot.width = w;
-      shot.height = h;
-      const auto path = out / (name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-      EXPECT_TRUE(shot.SaveScreenshot(frame, path.string()));
-    }
-  }
+  void Shots(const std::string& name) { storetest::SaveShots(game->game->ui(), name); }
   // Counts the service's answers to purchases.
   void CountPurchaseAnswers() {
     auto keep = Lumora::API::PlayerHooks::purchaseAnswered;
