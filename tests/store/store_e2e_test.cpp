@@ -12,6 +12,7 @@
 #include "games/true_or_false/game_true_or_false.h"
 #include "world/stage_select/world_map.h"
 #include "platform/sdl/sdl_backend.h"
+#include "rewards/books/book_viewer.h"
 #include "rewards/reward_count.h"
 #include "rewards/store/category_toggle.h"
 #include "rewards/store/item_button.h"
@@ -272,6 +273,32 @@ TEST_F(StoreEndToEnd, BuyingUntilTheLastSlotThenUsingAHeartInAGame) {
   // Leaving the stage reports the heart used.
   ASSERT_TRUE(game->Press("backBtn"));
   ASSERT_TRUE(game->RunUntil([&] { return Held("heart1") == "4"; })) << "the use did not reach the service";
+}
+
+TEST_F(StoreEndToEnd, ABookInTheBackpackOpensInTheViewer) {
+  Earn(300);
+  ASSERT_TRUE(Player::GetBook(1).has_value()) << "world 1 has a book";
+  ASSERT_TRUE(game->RunUntil([&] { return Held("book01") == "1"; })) << "the book did not reach the service";
+  ASSERT_TRUE(game->Press("bagBtn"));
+  game->Run(0.5);
+  ItemButton* book = Cell(Bag(), "book01");
+  ASSERT_NE(book, nullptr) << "the backpack opens on its books";
+  EXPECT_EQ(book->quantityText->text, "");
+  Shots("backpack-books");
+  Tap(book->object());
+  ASSERT_TRUE(Backpack().bookViewer->activeSelf());
+  EXPECT_EQ(Backpack().bookUrl, Backpack().BooksLocation() + "world01.pdf");
+  platform::PdfViewer* viewer = Marblemoor::FindBookViewer(*Backpack().bookViewer);
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(game->RunUntil([&] {
+    viewer->WaitForWorker(std::chrono::milliseconds(50));
+    return viewer->pageShown();
+  })) << viewer->message();
+  EXPECT_GE(viewer->pageCount(), 8);
+  Shots("backpack-book-open");
+  Tap(*game->engine().FindByName("closeBook"));
+  EXPECT_FALSE(Backpack().bookViewer->activeSelf());
+  EXPECT_TRUE(Overlay().inventoryOverlay->activeSelf()) << "closing the book leaves the backpack open";
 }
 
 }  // namespace
