@@ -149,9 +149,9 @@ TEST_F(PairingEndToEnd, ScreensOfTheDemoABoardMidStageAndAWrongPair) {
     for (auto& r : g->activeOptions)
       if (r->item->matchNumber != card->item->matchNumber) stranger = r.get();
     ASSERT_NE(stranger, nullptr);
-    const platform::Vec2 from = Screen(card->object().position());
+    const platform::Vec2 from = testsupport::Finger::Screen(card->object().position());
     const platform::Vec3 s = stranger->object().position();
-    const platform::Vec2 over = Screen({s.x + 0.5f, s.y + 0.4f, s.z});
+    const platform::Vec2 over = testsupport::Finger::Screen({s.x + 0.5f, s.y + 0.4f, s.z});
     auto& in = game->ui().input();
     in.Push({platform::InputEvent::Kind::PointerDown, from, {}});
     engine().Step(1.0 / 60);

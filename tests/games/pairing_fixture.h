@@ -56,19 +56,7 @@ class PairingFixture : public minigametest::MiniGameFixture {
     return game;
   }
   // A finger presses a card, moves to a world point in ten steps and lets go.
-  void DragTo(const Option& card, platform::Vec3 world) {
-    const platform::Vec2 from = Screen(card.object().position());
-    const platform::Vec2 to = Screen(world);
-    auto& in = game->ui().input();
-    in.Push({platform::InputEvent::Kind::PointerDown, from, {}});
-    Frame();
-    for (int i = 1; i <= 10; ++i) {
-      in.Push({platform::InputEvent::Kind::PointerMove, from + (to - from) * (i / 10.f), {}});
-      Frame();
-    }
-    in.Push({platform::InputEvent::Kind::PointerUp, to, {}});
-    Frame();
-  }
+  void DragTo(const Option& card, platform::Vec3 world) { Finger().Drag(card.object().position(), world, 10); }
   void DragOnto(const Option& card, const Option& other) { DragTo(card, other.object().position()); }
   // The card on the board showing this item, or null.
   Option* Card(GamePairing& g, const std::string& id, int nth = 0) {
