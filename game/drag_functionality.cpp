@@ -1,5 +1,7 @@
 #include "game/drag_functionality.h"
 
+#include <algorithm>
+
 #include "game/game_utils.h"
 #include "game/option.h"
 #include "platform/world2d.h"
@@ -15,6 +17,7 @@ void DragFunctionality::OnCloned(const CloneMap& map) {
   gameCallback.Clear();
   dragging = false;
   onTarget = false;
+  targetsTouching_ = 0;
 }
 
 void DragFunctionality::SetDFProperties(Option* parent, Object* targetObject, bool home_, bool lerp, bool modeB) {
@@ -49,6 +52,7 @@ void DragFunctionality::OnTouchPress() {
   if (GameUtils::gamePaused || !option) return;
   MoveToFront();
   dragging = true;
+  onTarget = targetsTouching_ > 0;
   SetDragParameter(true);
 }
 
@@ -66,12 +70,18 @@ void DragFunctionality::Update() {
   o->object().SetPosition({inputPosition.x, inputPosition.y, p.z});
 }
 
+// Targets are counted: leaving one of two neighbouring targets (two gaps
+// side by side) still leaves the option over the other.
 void DragFunctionality::OnOverlapEnter(const Contact& other) {
-  if (other.tag != "Option") onTarget = true;
+  if (other.tag == "Option") return;
+  ++targetsTouching_;
+  onTarget = true;
 }
 
 void DragFunctionality::OnOverlapExit(const Contact& other) {
-  if (other.tag != "Option") onTarget = false;
+  if (other.tag == "Option") return;
+  targetsTouching_ = std::max(0, targetsTouching_ - 1);
+  onTarget = targetsTouching_ > 0;
 }
 
 void DragFunctionality::Report() {

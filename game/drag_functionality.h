@@ -52,6 +52,7 @@ class DragFunctionality : public platform::ComponentOf<DragFunctionality>, publi
   platform::Routine PlantThenReport(platform::Vec3 destination);
   void Report();
   void SetDragParameter(bool on);
+  int targetsTouching_ = 0;  // target areas overlapping now
 };
 
 }  // namespace Marblemoor

@@ -9,6 +9,7 @@
 #include "service/stage_attempt_api.h"
 #include "shell/reachability_setup.h"
 #include "shell/ui_controller.h"
+#include "shell/ui_route_controller.h"
 
 namespace Marblemoor {
 
@@ -106,6 +107,7 @@ Routine StageGame::CheckDownloadsComplete(nlohmann::json items) {
   }
   SetQuestions(items);
   callS3 = false;
+  if (gaveUp_) co_return;
   finishedCallingS3 = true;
 }
 
@@ -158,6 +160,7 @@ Routine StageGame::WaitForInstructionAudio() {
   Object* d = demo.get();
   auto demoHidden = [d, this] { return !demo || !d->activeSelf(); };
   co_await WaitUntil{demoHidden};
+  BeforeFirstQuestion();
   NewQuestion();
 }
 
@@ -206,7 +209,18 @@ void StageGame::Cheat(int stars) {
   GameOver();
 }
 
-// H. Scene end.
-void StageGame::OnDestroy() { GameUtils::GameDestroy(); }
+void StageGame::GiveUp(const std::string& why) {
+  if (gaveUp_) return;
+  gaveUp_ = true;
+  gameOver_ = true;
+  const std::string scene = object().scene() ? object().scene()->name() : std::string("a mini-game");
+  Log::Warning("The stage cannot be played in " + scene + ": " + why + "; back to the stage map");
+  if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->RequestRoute("GoTo_StageSelect");
+}
+
+// H. Scene end. A stage that was given up leaves no result behind.
+void StageGame::OnDestroy() {
+  if (!gaveUp_) GameUtils::GameDestroy();
+}
 
 }  // namespace Marblemoor

@@ -50,8 +50,10 @@ class StageGame : public platform::Component {
   void EndDemo();
   void Cheat(int stars);
 
-  // True once completion has been launched.
+  // True once completion has been launched (or the stage was given up).
   bool gameOver() const { return gameOver_; }
+  // True once the stage was given up (GiveUp).
+  bool gaveUp() const { return gaveUp_; }
   // Attempt starts sent (the first and the retries).
   int attemptStartsSent() const { return attemptStarts_; }
 
@@ -71,6 +73,9 @@ class StageGame : public platform::Component {
   virtual int32_t QuestionCount() const { return static_cast<int32_t>(stageQuestions.size()); }
   virtual void BuildQuestion() {}
   virtual void PresentQuestion() {}
+  // Once, after the instruction and the demonstration, right before the
+  // first question (objects that stay for the whole stage).
+  virtual void BeforeFirstQuestion() {}
 
   // --- Shared steps a game calls --------------------------------------------
   // Records one judged answer against the question's start time.
@@ -82,6 +87,11 @@ class StageGame : public platform::Component {
   void GameOver();
   // The stage's instruction clip's length in seconds (0 without one).
   float InstructionLength() const;
+  // Gives up a stage whose content cannot be played (a missing piece),
+  // from SetQuestions: one warning line naming the scene and the reason,
+  // the stage never starts (no attempt opened, no completion), nothing is
+  // saved when the scene goes, and the child goes back to the stage map.
+  void GiveUp(const std::string& why);
 
   void Awake() override;
   void Update() override;
@@ -98,6 +108,7 @@ class StageGame : public platform::Component {
   platform::Routine RetryAttemptStart();
 
   bool gameOver_ = false;
+  bool gaveUp_ = false;
   int attemptStarts_ = 0;
 };
 

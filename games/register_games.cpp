@@ -1,11 +1,15 @@
 #include "games/register_games.h"
 
+#include "games/filling/filling_scene.h"
+#include "games/sorting/sorting_scene.h"
 #include "games/true_or_false/true_or_false_scene.h"
 
 namespace Marblemoor {
 
 void RegisterStageGameScenes(platform::Engine& engine) {
   engine.RegisterScene("TrueOrFalse", [](platform::Scene& s) { BuildTrueOrFalseScene(s); });
+  engine.RegisterScene("Filling", [](platform::Scene& s) { BuildFillingScene(s); });
+  engine.RegisterScene("Sorting", [](platform::Scene& s) { BuildSortingScene(s); });
 }
 
 }  // namespace Marblemoor

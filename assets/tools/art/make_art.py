@@ -20,6 +20,7 @@ import icons  # noqa: E402
 import interface  # noqa: E402
 import monsters  # noqa: E402
 import options  # noqa: E402
+import play_pieces  # noqa: E402
 import scenes  # noqa: E402
 
 ART = os.path.normpath(os.path.join(HERE, "..", "..", "art"))
@@ -32,6 +33,8 @@ def pictures():
         yield f"ThemeArt/StageBackdrops/{theme}", scenes.backdrop(theme)
         yield f"ThemeArt/Options/Matching/{theme}", options.matching_option(theme)
         yield f"ThemeArt/Options/Pairing/{theme}", options.pairing_option(theme)
+        yield f"ThemeArt/Options/Filling/{theme}", play_pieces.filling_tile(theme)
+        yield f"ThemeArt/Options/Sorting/{theme}", play_pieces.sorting_bin(theme)
         for game in ("Match", "Pair", "Fill", "TrueOrFalse"):
             yield f"ThemeArt/Icons/{game}/{theme}", icons.icon(game, theme)
     for world in range(1, 26):
