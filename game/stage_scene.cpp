@@ -102,7 +102,7 @@ StageSceneParts BuildStageScene(Scene& scene, const std::string& theme) {
   return parts;
 }
 
-void AddCheers(Scene& scene, Object* templates, Vec3 at, std::string_view event) {
+EffectsOnEvent* AddCheers(Scene& scene, Object* templates, Vec3 at, std::string_view event) {
   Engine& e = *Engine::Current();
   Object* sparkles = e.CreateObject("sparkles", templates);
   auto* fx = sparkles->AddComponent<ParticleEffect>();
@@ -118,6 +118,7 @@ void AddCheers(Scene& scene, Object* templates, Vec3 at, std::string_view event)
   onEvent->eventName = std::string(event);
   onEvent->objectsToInstantiate = {sparkles->SelfRef()};
   onEvent->instancePosition = at;
+  return onEvent;
 }
 
 void BindStageParts(const StageSceneParts& parts, StageGame& game) {

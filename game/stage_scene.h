@@ -17,6 +17,7 @@
 namespace Marblemoor {
 
 class StageGame;
+class EffectsOnEvent;
 
 struct StageSceneParts {
   platform::Object* camera = nullptr;
@@ -37,8 +38,8 @@ inline constexpr int kHeartIcons = 6;
 
 StageSceneParts BuildStageScene(platform::Scene& scene, const std::string& theme);
 // Sparkles at a point each time the event is raised; the sparkle template
-// goes under templates.
-void AddCheers(platform::Scene& scene, platform::Object* templates, platform::Vec3 at,
+// goes under templates. A game may move the point (instancePosition).
+EffectsOnEvent* AddCheers(platform::Scene& scene, platform::Object* templates, platform::Vec3 at,
                std::string_view event = EventConstants::questionCorrect);
 // Binds the close button to the game and the demo to its field, and
 // registers the game's "EndDemo" and "Cheat0" ... "Cheat3" by name.

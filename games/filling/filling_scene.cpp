@@ -30,7 +30,8 @@ FillPlaces PlacesFor(bool sentence) {
   // Sentences start at x -4.25 and may run to the right edge; a word is
   // centred right of the card with its picture. maxLineWidth is in summed
   // touch-area widths: 2.75 / 2 of the width drawn.
-  if (sentence) return {{-6.6f, 2.75f, 0}, 2.3f, {1.0f, 12.6f * kFillStepDivisor / 2, {0, 0, 0}}};
+  // The text's origin moves it down a little from the top bar.
+  if (sentence) return {{-6.75f, 2.25f, 0}, 2.1f, {1.1f, 12.9f * kFillStepDivisor / 2, {0, -0.6f, 0}}};
   return {{-4.5f, 1.1f, 0}, 3.7f, {1.9f, 12.2f * kFillStepDivisor / 2, {1.9f, 0, 0}}};
 }
 
@@ -45,7 +46,7 @@ Object* BuildCharacterTemplate(Object* templates) {
   auto* text = textObj->AddComponent<TextMesh>();
   text->color = kInk;
   Object* slot = e.CreateObject("slot", root);
-  slot->SetLocalPosition({0, -0.05f, 0.1f});
+  slot->SetLocalPosition({0, 0, 0.1f});
   slot->SetActive(false);
   auto* plate = slot->AddComponent<ShapeRenderer>();
   plate->cornerRadius = 0.14f;
@@ -127,7 +128,7 @@ void BuildFillingScene(Scene& scene) {
   look.pictureSize = {0.9f, 0.9f};
   look.pictureY = 0;
   look.textY = 0;
-  look.fontSize = 0.6f;
+  look.fontSize = 0.5f;  // a lone word grows up to 1.6 times
   look.draggable = true;
   Object* tmpl = BuildOptionTemplate(parts.templates, "FillingOption", look);
   // The tile is pale in the middle: no plate behind the word.

@@ -191,10 +191,13 @@ void GameFilling::BuildWordToFill(const Item& question) {
       if (g.gap > 0) {
         copy->SetName(g.expects);
         // The slot behind a gap shows where a letter or word goes.
+        // It spans from the underscores up to the top of the letters.
         if (Object* slot = copy->FindChild("slot")) {
           slot->SetActive(true);
+          const Vec3 at = slot->localPosition();
+          slot->SetLocalPosition({0, -0.08f * scale, at.z});
           if (auto* shape = slot->GetComponent<ShapeRenderer>())
-            shape->size = {2 * g.width / kFillStepDivisor * 0.96f, style.cellHeight * 1.25f};
+            shape->size = {2 * g.width / kFillStepDivisor * 0.96f, 1.02f * scale};
         }
         answerTargets.push_back(copy->SelfRef());
       } else {

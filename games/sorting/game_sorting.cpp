@@ -4,6 +4,7 @@
 #include "content/item_bank.h"
 #include "game/drag_functionality.h"
 #include "game/effects_on_click.h"
+#include "game/effects_on_event.h"
 #include "game/game_utils.h"
 #include "platform/log.h"
 #include "platform/tween.h"
@@ -23,6 +24,7 @@ void GameSorting::OnCloned(const CloneMap& map) {
   binTemplate = map.Remap(binTemplate);
   targetRenderer = map.Remap(targetRenderer);
   targetBounds = map.Remap(targetBounds);
+  cheer = map.Remap(cheer);
 }
 
 // As in building: the question from the element, the categories from
@@ -166,6 +168,10 @@ void GameSorting::SubmissionAttempt(Option& item) {
   if (Animator* anim = bin ? bin->anim.get() : nullptr)
     anim->SetTrigger(std::string(correct ? AnimationConstants::accept : AnimationConstants::reject));
   if (correct) {
+    if (EffectsOnEvent* fx = cheer.get(); fx && bin) {
+      const Vec3 p = bin->object().position();
+      fx->instancePosition = {p.x, p.y + 0.8f, -3};
+    }
     EventManager::TriggerEvent(std::string(EventConstants::questionComplete));
     EventManager::TriggerEvent(std::string(EventConstants::questionCorrect));
     GameUtils::Correct(1);

@@ -14,6 +14,8 @@
 
 namespace Marblemoor {
 
+class EffectsOnEvent;
+
 class GameSorting : public platform::ComponentOf<GameSorting, StageGame> {
  public:
   // How long a rightly sorted item takes to drop into its bin.
@@ -31,6 +33,7 @@ class GameSorting : public platform::ComponentOf<GameSorting, StageGame> {
   float bufferSpace = 0.75f;
   OptionLook itemLook;  // what the item templates were built with
   platform::Vec3 itemPlace{0, 1, -1};
+  platform::Ref<EffectsOnEvent> cheer;  // sparkles, moved over the chosen bin
 
   // State.
   std::vector<platform::Ref<Option>> targets;  // the bins, in order

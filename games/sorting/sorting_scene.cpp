@@ -26,7 +26,7 @@ Object* BuildBinTemplate(Object* templates, const std::string& theme) {
   look.skin = "ThemeArt/Options/Sorting/" + theme;
   look.size = kBinSize;
   look.textY = -0.54f;
-  look.fontSize = 0.85f;
+  look.fontSize = 1.0f;
   Object* bin = BuildOptionTemplate(templates, "SortingBin", look);
   for (EffectsOnEvent* fx : bin->GetComponentsInChildren<EffectsOnEvent>(true)) fx->animatorsToTrigger.clear();
   if (Option* o = bin->GetComponent<Option>()) {
@@ -80,7 +80,7 @@ void BuildSortingScene(Scene& scene) {
   itemLook.draggable = true;
   Object* item = BuildOptionTemplate(parts.templates, "SortingItem", itemLook);
   Object* bin = BuildBinTemplate(parts.templates, theme);
-  AddCheers(scene, parts.templates, {0, -2.2f, -3});
+  EffectsOnEvent* cheer = AddCheers(scene, parts.templates, {0, -2.2f, -3});
   BuildDemoCard(parts.demoCard, theme);
 
   // The drop area over the row of bins, behind them so that a tap on a bin
@@ -98,6 +98,7 @@ void BuildSortingScene(Scene& scene) {
   if (Option* o = bin->GetComponent<Option>()) game->targetRenderer = MakeRef<Renderer2D>(o->skin.get());
   game->targetBounds = MakeRef(bounds);
   game->itemLook = itemLook;
+  game->cheer = MakeRef(cheer);
   BindStageParts(parts, *game);
 }
 
