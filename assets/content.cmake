@@ -22,8 +22,8 @@ set_target_properties(mmcontent PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MM_ASSET_W
 file(GLOB mm_content_tables CONFIGURE_DEPENDS ${MM_CONTENT_TABLES}/*.tsv ${MM_CONTENT_TABLES}/*.txt)
 add_custom_command(OUTPUT ${MM_CONTENT_DIR}/game.json
   COMMAND mmcontent --tables ${MM_CONTENT_TABLES} --out ${MM_CONTENT_DIR} --work ${MM_ASSET_WORK}/content
-          --speak ${mm_voice_script} --voice ${mm_voice_conf}
-  DEPENDS mmcontent ${mm_content_tables} ${mm_voice_script} ${mm_voice_conf}
+          --speak ${mm_voice_script} --voice ${mm_voice_conf} --level $<TARGET_FILE:mmlevel>
+  DEPENDS mmcontent mmlevel ${mm_content_tables} ${mm_voice_script} ${mm_voice_conf}
   COMMENT "Making the game content (tables, sounds, pictures)"
   VERBATIM)
 add_custom_target(mm_game_content ALL DEPENDS ${MM_CONTENT_DIR}/game.json)

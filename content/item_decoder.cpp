@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/json_numbers.h"
 #include "platform/log.h"
 
 namespace Marblemoor {
@@ -114,7 +115,7 @@ class KeyReader {
   std::optional<int32_t> Int(Key key) const {
     const json* value = Find(key);
     if (value == nullptr) return std::nullopt;
-    if (auto number = AsInt32(*value)) return number;
+    if (auto number = platform::JsonInt32(*value)) return number;
     WrongType(key, "a 32-bit whole number", *value);
     return std::nullopt;
   }
@@ -146,7 +147,7 @@ class KeyReader {
   std::optional<std::vector<int32_t>> Ints(Key key) const {
     const json* value = Find(key);
     if (value == nullptr) return std::nullopt;
-    if (auto number = AsInt32(*value)) return std::vector<int32_t>{*number};
+    if (auto number = platform::JsonInt32(*value)) return std::vector<int32_t>{*number};
     if (!value->is_array()) {
       WrongType(key, "a whole number or an array of them", *value);
       return std::nullopt;
@@ -155,7 +156,7 @@ class KeyReader {
     numbers.reserve(value->size());
     bool dropped = false;
     for (const json& element : *value) {
-      if (auto number = AsInt32(element)) {
+      if (auto number = platform::JsonInt32(element)) {
         numbers.push_back(*number);
       } else {
         dropped = true;
@@ -171,29 +172,6 @@ class KeyReader {
   }
 
  private:
-  static std::optional<int32_t> AsInt32(const json& value) {
-    constexpr auto kMin = std::numeric_limits<int32_t>::min();
-    constexpr auto kMax = std::numeric_limits<int32_t>::max();
-    if (value.is_number_integer() && !value.is_number_unsigned()) {
-      const auto number = value.get<int64_t>();
-      if (number >= kMin && number <= kMax) return static_cast<int32_t>(number);
-      return std::nullopt;
-    }
-    if (value.is_number_unsigned()) {
-      const auto number = value.get<uint64_t>();
-      if (number <= static_cast<uint64_t>(kMax)) return static_cast<int32_t>(number);
-      return std::nullopt;
-    }
-    if (value.is_number_float()) {
-      // 3.0 is taken as 3; 3.5, NaN and out-of-range values are refused.
-      const double number = value.get<double>();
-      if (std::isfinite(number) && std::trunc(number) == number && number >= kMin && number <= kMax) {
-        return static_cast<int32_t>(number);
-      }
-    }
-    return std::nullopt;
-  }
-
   std::string Subject() const { return id_.empty() ? std::string("Item") : "Item " + Quote(id_); }
 
   void WrongType(Key key, const char* expected, const json& value) const {

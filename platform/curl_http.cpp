@@ -176,6 +176,11 @@ class CurlHttp final : public Http {
 
   size_t InFlight() const override { return active_.size() + ready_.size(); }
 
+  void WaitForActivity(int maxMilliseconds) override {
+    if (active_.empty() || !ready_.empty() || maxMilliseconds <= 0) return;
+    curl_multi_poll(multi_, nullptr, 0, maxMilliseconds, nullptr);
+  }
+
   void Cancel(uint64_t id) override {
     if (auto it = active_.find(id); it != active_.end()) {
       curl_multi_remove_handle(multi_, it->second->easy);

@@ -38,6 +38,11 @@ class Http {
   virtual size_t InFlight() const = 0;
   // Drops a request: its callback will not run.
   virtual void Cancel(uint64_t id) = 0;
+  // Blocks until a transfer has socket work or an answer waiting, or until
+  // maxMilliseconds passed; returns at once when nothing is in flight. For
+  // programs driving frames while waiting on a real server (tests, tools);
+  // the frame loop itself never calls it.
+  virtual void WaitForActivity(int maxMilliseconds) { (void)maxMilliseconds; }
 };
 
 // What one transfer may take before it ends as "no answer" (status 0).

@@ -70,7 +70,7 @@ const std::vector<NumberOption>& NumberOptions() {
       {"--send-timeout-ms", 1, 3600000, [](ServiceOptions& o, long long v) { o.limits.sendTimeout = milliseconds(v); }},
       {"--drain-timeout-ms", 0, 600000,
        [](ServiceOptions& o, long long v) { o.limits.drainTimeout = milliseconds(v); }},
-      {"--token-lifetime", 1, 365 * 24 * 3600,
+      {"--token-lifetime", 0, 365 * 24 * 3600,
        [](ServiceOptions& o, long long v) { o.tokenLifetimeSeconds = static_cast<int>(v); }},
   };
   return options;
@@ -96,7 +96,8 @@ std::string UsageText() {
          "  --idle-timeout-ms N     how long a kept-alive connection may wait for a request (default 30000)\n"
          "  --send-timeout-ms N     how long an answer may go without the client taking a byte (default 30000)\n"
          "  --drain-timeout-ms N    on SIGTERM, time for answers in flight to finish (default 5000)\n"
-         "  --token-lifetime S      seconds a sign-in token is good for (default 604800, a week)\n"
+         "  --token-lifetime S      seconds a sign-in token is good for (default 604800, a week;\n"
+         "                          0 issues tokens that are already expired, to try the expired path)\n"
          "  --database URL          keep everything in PostgreSQL (postgresql://...) instead of the SQLite file\n"
          "  --demo                  create the demo accounts once and print how to sign in as each\n"
          "  --help                  show this text\n"

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/json_numbers.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -44,30 +45,13 @@ std::string RecordText(std::string_view key, const char* fallback) {
   return value && value->is_string() ? value->get<std::string>() : std::string(fallback);
 }
 
-// A whole number (3 or 3.0) within 64 bits; nothing for anything else.
-std::optional<int64_t> WholeNumber(const json& value) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<uint64_t>();
-    if (number > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
-    return static_cast<int64_t>(number);
-  }
-  if (value.is_number_integer()) return value.get<int64_t>();
-  if (value.is_number_float()) {
-    const double number = value.get<double>();
-    constexpr double kLimit = 9223372036854775808.0;  // 2^63
-    if (std::isfinite(number) && std::trunc(number) == number && number >= -kLimit && number < kLimit) {
-      return static_cast<int64_t>(number);
-    }
-  }
-  return std::nullopt;
-}
 
 int64_t MarbleBits(const char* key) {
   const json* bits = RecordField("marbleBits");
   if (!bits || !bits->is_object()) return 0;
   auto it = bits->find(key);
   if (it == bits->end()) return 0;
-  return WholeNumber(*it).value_or(0);
+  return platform::JsonWholeNumber(*it).value_or(0);
 }
 
 void LogAnswer(HttpStatusCode status, const char* success, const char* failure) {
@@ -207,7 +191,7 @@ StoreItemMap Player::GetUserItems() {
     if (record == store.end()) continue;
     std::optional<int64_t> quantity;
     if (it->is_object()) {
-      if (auto q = it->find("itemQuantity"); q != it->end()) quantity = WholeNumber(*q);
+      if (auto q = it->find("itemQuantity"); q != it->end()) quantity = platform::JsonWholeNumber(*q);
     }
     if (!quantity) {
       platform::Log::Warning("Player: the owned quantity of store item \"" + it.key() + "\" is not a whole number");

@@ -3,29 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/json_numbers.h"
 #include "platform/log.h"
 
 namespace Marblemoor {
 
 using nlohmann::json;
-
-std::optional<int64_t> WholeNumber(const json& value) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<uint64_t>();
-    if (number > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
-    return static_cast<int64_t>(number);
-  }
-  if (value.is_number_integer()) return value.get<int64_t>();
-  if (value.is_number_float()) {
-    const double number = value.get<double>();
-    // 2^63 is the first double past the range; -2^63 is inside it.
-    constexpr double kLimit = 9223372036854775808.0;
-    if (std::isfinite(number) && std::trunc(number) == number && number >= -kLimit && number < kLimit) {
-      return static_cast<int64_t>(number);
-    }
-  }
-  return std::nullopt;
-}
 
 JsonFields::JsonFields(const json& object, std::string subject) : object_(object), subject_(std::move(subject)) {}
 
@@ -59,7 +42,7 @@ std::optional<bool> JsonFields::Bool(std::string_view key) const {
 std::optional<int64_t> JsonFields::Int64(std::string_view key) const {
   const json* value = Find(key);
   if (value == nullptr) return std::nullopt;
-  if (auto number = WholeNumber(*value)) return number;
+  if (auto number = platform::JsonWholeNumber(*value)) return number;
   WrongType(key, "a whole number", *value);
   return std::nullopt;
 }
@@ -67,10 +50,7 @@ std::optional<int64_t> JsonFields::Int64(std::string_view key) const {
 std::optional<int32_t> JsonFields::Int32(std::string_view key) const {
   const json* value = Find(key);
   if (value == nullptr) return std::nullopt;
-  if (auto number = WholeNumber(*value);
-      number && *number >= std::numeric_limits<int32_t>::min() && *number <= std::numeric_limits<int32_t>::max()) {
-    return static_cast<int32_t>(*number);
-  }
+  if (auto number = platform::JsonInt32(*value)) return number;
   WrongType(key, "a 32-bit whole number", *value);
   return std::nullopt;
 }
@@ -104,7 +84,7 @@ std::optional<std::vector<std::string>> JsonFields::Strings(std::string_view key
   for (const json& element : *value) {
     if (element.is_string()) {
       texts.push_back(element.get_ref<const std::string&>());
-    } else if (auto number = WholeNumber(element)) {
+    } else if (auto number = platform::JsonWholeNumber(element)) {
       texts.push_back(std::to_string(*number));
     } else {
       dropped = true;

@@ -45,7 +45,4 @@ class JsonFields {
   std::string subject_;
 };
 
-// The number as a 64-bit whole number, when it is one.
-std::optional<int64_t> WholeNumber(const nlohmann::json& value);
-
 }  // namespace Marblemoor

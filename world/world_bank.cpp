@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/json_numbers.h"
 #include "platform/log.h"
 #include "world/json_fields.h"
 
@@ -65,7 +66,7 @@ World WorldBank::ExtractWorld(const json& object) {
       json ids = json::array();
       bool dropped = false;
       for (const json& id : *stages) {
-        if (WholeNumber(id)) {
+        if (platform::JsonWholeNumber(id)) {
           ids.push_back(id);
         } else {
           dropped = true;
@@ -73,7 +74,7 @@ World WorldBank::ExtractWorld(const json& object) {
       }
       if (dropped) fields.Warn("placementStages", "holds values that are not stage numbers; they were left out");
       world.placementStages = std::move(ids);
-    } else if (WholeNumber(*stages)) {
+    } else if (platform::JsonWholeNumber(*stages)) {
       world.placementStages = json::array({*stages});
     } else {
       fields.Warn("placementStages", std::string("should be an array of stage numbers but is of type ") +

@@ -1,19 +1,13 @@
 // The game program as a newcomer starts it: what it says and how it ends.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/instance_lock.h"
+#include "tests/support/service_process.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -28,7 +22,21 @@ struct Ended {
 class GameProcess {
  public:
   // Starts the game with args and the environment without any display.
-  GameProcess(const testsupport::TempDir& dir, std::vector<std::string> args) : dir_(dir) {
+  explicit GameProcess(const std::vector<std::string>& args)
+      : process_(std::string(MM_BINARY_DIR) + "/marblemoor", args, Environment()) {}
+  // Waits (up to a minute) for text to show on stderr.
+  bool WaitForError(const std::string& text) { return process_.WaitStderr(text, std::chrono::minutes(1)); }
+  void Signal(int sig) { process_.Signal(sig); }
+  Ended Wait() {
+    Ended e;
+    e.status = process_.WaitExit(std::chrono::minutes(2)).value_or(-1);
+    e.out = process_.Stdout();
+    e.err = process_.Stderr();
+    return e;
+  }
+
+ private:
+  static std::vector<std::string> Environment() {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       std::string v = *e;
@@ -37,47 +45,9 @@ class GameProcess {
       env.push_back(v);
     }
     env.push_back("SDL_AUDIODRIVER=dummy");
-    args.insert(args.begin(), std::string(MM_BINARY_DIR) + "/marblemoor");
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    return env;
   }
-  std::string Read(const char* name) const {
-    std::ifstream in(dir_ / name);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  // Waits (up to a minute) for text to show on stderr.
-  bool WaitForError(const std::string& text) const {
-    for (int i = 0; i < 600; ++i) {
-      if (Read("err.txt").find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  void Signal(int sig) { kill(pid_, sig); }
-  Ended Wait() {
-    Ended e;
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    e.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    e.out = Read("out.txt");
-    e.err = Read("err.txt");
-    return e;
-  }
-
- private:
-  const testsupport::TempDir& dir_;
-  pid_t pid_ = -1;
+  testsupport::ServiceProcess process_;
 };
 
 TEST(GameProcessTest, HowTheGameEndsWhenItCannotOrMustNotGoOn) {
@@ -98,7 +68,7 @@ TEST(GameProcessTest, HowTheGameEndsWhenItCannotOrMustNotGoOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameProcess game(dir, c.args);
+    GameProcess game(c.args);
     Ended end = game.Wait();
     EXPECT_EQ(end.status, c.status) << end.err;
     EXPECT_NE(end.err.find(c.says), std::string::npos) << end.err;
@@ -111,14 +81,14 @@ TEST(GameProcessTest, ASecondGameOnTheSameDataFolderIsRefused) {
   std::string why;
   auto held = platform::InstanceLock::Acquire(data, why);  // as a first game would
   ASSERT_TRUE(held) << why;
-  GameProcess second(dir, {"--headless", "--frames", "1", "--data-dir", data});
+  GameProcess second({"--headless", "--frames", "1", "--data-dir", data});
   Ended end = second.Wait();
   EXPECT_EQ(end.status, 1);
   EXPECT_NE(end.err.find("another Marblemoor game is already running with the data folder " + data),
             std::string::npos)
       << end.err;
   held.reset();
-  GameProcess alone(dir, {"--headless", "--frames", "1", "--data-dir", data});
+  GameProcess alone({"--headless", "--frames", "1", "--data-dir", data});
   EXPECT_EQ(alone.Wait().status, 0);
 }
 
@@ -127,7 +97,7 @@ TEST(GameProcessTest, AScenarioStoppedBySigtermOrSigintFails) {
     SCOPED_TRACE(sig);
     testsupport::TempDir dir;
     const std::string scenario = dir.Write("long.scenario", "wait 3600\n").string();
-    GameProcess game(dir, {"--scenario", scenario, "--data-dir", (dir / "data").string()});
+    GameProcess game({"--scenario", scenario, "--data-dir", (dir / "data").string()});
     // Signal once the game is running (its boot writes to the log).
     ASSERT_TRUE(game.WaitForError("SWITCH VIEW"));
     game.Signal(sig);

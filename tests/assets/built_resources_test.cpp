@@ -91,6 +91,32 @@ TEST(BuiltResources, SpokenLinesAreTrimmedAndLevelled) {
   EXPECT_LE(loudest - quietest, 1.0) << "lines differ in loudness";
 }
 
+// The content's item sounds (words, sentences, speech sounds) sit at the
+// speech loudness too; a short, spiky speech sound that would pass the
+// ceiling there stops at the ceiling instead.
+TEST(BuiltResources, ContentSoundsAreLevelledLikeTheLines) {
+  const double target = VoiceSetting("LOUDNESS"), ceiling = VoiceSetting("CEILING");
+  const fs::path audio = fs::path(MM_BINARY_DIR) / "game-content" / "audio";
+  ASSERT_TRUE(fs::is_directory(audio)) << audio;
+  int files = 0, atCeiling = 0;
+  for (const auto& entry : fs::directory_iterator(audio)) {
+    if (entry.path().extension() != ".wav") continue;
+    ++files;
+    Wav w;
+    w.samples = mmsynth::ReadWav(entry.path().string(), &w.rate);
+    ASSERT_FALSE(w.samples.empty()) << entry.path();
+    const double lufs = mmsynth::IntegratedLoudness(w.samples, w.rate);
+    EXPECT_LE(w.Peak(), ceiling + 1e-3) << entry.path();
+    if (std::fabs(lufs - target) <= 0.5) continue;
+    ++atCeiling;
+    EXPECT_LT(lufs, target) << entry.path() << " is louder than speech";
+    EXPECT_NEAR(w.Peak(), ceiling, 0.01) << entry.path() << " is quiet but not at the ceiling";
+  }
+  EXPECT_GT(files, 0);
+  // Only a few isolated sounds are that spiky.
+  EXPECT_LT(atCeiling * 20, files) << atCeiling << " of " << files << " sounds fall short of the loudness";
+}
+
 // The levels docs/assets.md promises, in integrated loudness of the file.
 TEST(BuiltResources, MusicAndTonesSitAtTheirLoudness) {
   const double speech = VoiceSetting("LOUDNESS");

@@ -113,7 +113,8 @@ TEST(Generator, UnchangedTablesMakeNoMedia) {
   auto r = RunTool(Q(kTool.string()) + " --tables " + Q(kTables.string()) + " --out " + Q(kContent.string()) +
                    " --work " + Q(work.string()) + " --speak " +
                    Q((fs::path(MM_SOURCE_DIR) / "assets/voice/speak.sh").string()) + " --voice " +
-                   Q((fs::path(MM_SOURCE_DIR) / "assets/voice/voice.conf").string()) + " --jobs 2");
+                   Q((fs::path(MM_SOURCE_DIR) / "assets/voice/voice.conf").string()) + " --level " +
+                   Q((fs::path(MM_BINARY_DIR) / "asset-work" / "mmlevel").string()) + " --jobs 2");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("(0 made,"), std::string::npos) << r.out;
   EXPECT_EQ(fs::last_write_time(kContent / "sprites" / "cat.png"), before);

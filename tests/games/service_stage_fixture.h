@@ -8,18 +8,17 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "../game/stage_fixture.h"
 #include "app/game.h"
 #include "app/stage_launch.h"
 #include "game/game_utils.h"
 #include "platform/camera.h"
-#include "platform/http.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/service_process.h"
 #include "tests/support/store_query.h"
 #include "tests/support/temp_dir.h"
@@ -70,19 +69,9 @@ class ServiceStageFixture : public ::testing::Test {
     platform::Log::SetEcho(true);
   }
   platform::Engine& engine() { return game->engine(); }
-  // Steps frames until the condition holds; false past the wall-clock
-  // bound. While a request is out the clock holds still, so the game
-  // sees the service answer at once and nothing times out meanwhile.
+  // Frames while the service answers; false past the wall-clock bound.
   bool RunUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      platform::Http* http = engine().http();
-      const bool waiting = http && http->InFlight() > 0;
-      engine().Step(waiting ? 0 : 1.0 / 60);
-      if (waiting) std::this_thread::yield();
-    }
-    return true;
+    return testsupport::StepUntil(engine(), done, bound);
   }
   void Press(const std::string& name) {
     platform::Object* o = engine().FindByName(name);

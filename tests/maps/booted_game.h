@@ -22,6 +22,7 @@
 #include "rewards/completion_flags.h"
 #include "service/player.h"
 #include "service/progress_retry.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/temp_dir.h"
 #include "world/world_bank.h"
 #include "world/world_builder.h"
@@ -106,21 +107,10 @@ class BootedGame {
   }
   platform::Engine& engine() { return game->engine(); }
   bool RunUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      engine().Step(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return testsupport::StepUntil(engine(), done, bound);
   }
   // Frames for a stretch of virtual time, answers arriving meanwhile.
-  void Run(double seconds) {
-    for (double t = 0; t < seconds; t += 1.0 / 60) {
-      engine().Step(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-  }
+  void Run(double seconds) { testsupport::StepFor(engine(), seconds); }
   bool Loaded(const std::string& scene) {
     platform::Scene* s = engine().sceneByName(scene);
     return s && !s->isUnloading();

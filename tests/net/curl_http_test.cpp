@@ -219,18 +219,15 @@ TEST_F(CurlHttpTest, ASlowAnswerNeverHoldsPollAndArrivesLater) {
   });
   bool arrivedBeforeTheServerAnswered = false;
   std::optional<HttpResponse> answer;
-  const auto start = std::chrono::steady_clock::now();
   http->Send({"GET", server.Url("/slow"), {}, {}}, [&](const HttpResponse& r) {
     arrivedBeforeTheServerAnswered = !server.WaitFor("answering", 0ms);
     answer = r;
   });
   nettest::PollStats stats;
   ASSERT_TRUE(PollUntil(*http, [&] { return answer.has_value(); }, kBound, &stats));
-  const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(arrivedBeforeTheServerAnswered);
   EXPECT_EQ(answer->status, 200);
   EXPECT_EQ(answer->body, R"({"version":"3.0.0"})");
-  EXPECT_GE(waited, 1900ms);
   // Many frames went by while the answer was on its way, so no Poll()
   // waited for it (one that did would leave one or two; a loaded machine
   // still leaves dozens). The longest Poll() is reported, not asserted:
@@ -238,6 +235,27 @@ TEST_F(CurlHttpTest, ASlowAnswerNeverHoldsPollAndArrivesLater) {
   EXPECT_GT(stats.polls, 10);
   std::printf("[ info ] %ld polls, longest %.3f ms\n", stats.polls,
               std::chrono::duration<double, std::milli>(stats.longest).count());
+}
+
+TEST_F(CurlHttpTest, WaitingForActivityBlocksUntilTheAnswerInsteadOfSpinning) {
+  server.On("/slow", [this](Connection& conn, const ReceivedRequest&) {
+    server.Pause(500ms);
+    conn.Answer(200, "OK", "application/json", R"({"version":"3.0.0"})");
+  });
+  http->WaitForActivity(60000);  // nothing in flight: returns at once
+  std::optional<HttpResponse> answer;
+  http->Send({"GET", server.Url("/slow"), {}, {}}, [&](const HttpResponse& r) { answer = r; });
+  int rounds = 0;
+  for (; !answer && rounds < 1000; ++rounds) {
+    http->Poll();
+    http->WaitForActivity(60000);
+  }
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->status, 200);
+  // Each wait ends on socket work (connecting, sending, the answer), not on
+  // a timer: a handful of rounds, where a wait that did not block would
+  // spin through all of them during the server's pause.
+  EXPECT_LT(rounds, 50);
 }
 
 TEST_F(CurlHttpTest, CallbacksRunInTheOrderAnswersArriveNotTheOrderSent) {

@@ -57,11 +57,10 @@ void GameService::Launch() {
   port_ = process_->WaitListening(std::chrono::seconds(30));
   sheet_ = {};
   // The sheet follows the listening line; its last line names the last student.
-  for (int i = 0; i < 500 && port_ > 0; ++i) {
-    sheet_ = testsupport::ParseDemoSheet(process_->Stdout());
-    if (sheet_.Find("student", 3)) break;
-    std::this_thread::sleep_for(10ms);
-  }
+  if (port_ > 0)
+    process_->WaitStdout([](const std::string& out) { return testsupport::ParseDemoSheet(out).Find("student", 3).has_value(); },
+                         std::chrono::seconds(5));
+  sheet_ = testsupport::ParseDemoSheet(process_->Stdout());
 }
 
 std::string GameService::Problem() { return "stdout: " + process_->Stdout() + "\nstderr: " + process_->Stderr(); }

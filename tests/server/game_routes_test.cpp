@@ -140,17 +140,12 @@ TEST_P(GameRoutes, EveryRouteWithoutAGoodTokenIsRefused) {
 }
 
 TEST(GameRoutesExpiry, AnExpiredTokenIsRefusedOnTheUserRoute) {
-  GameService service({"--token-lifetime", "1"});
+  // Tokens of this service are expired as soon as they are issued.
+  GameService service({"--token-lifetime", "0"});
   ASSERT_TRUE(service.ok()) << service.Problem();
   const std::string token = service.SignIn("student");
   ASSERT_FALSE(token.empty());
-  // The token lives one second; poll (bounded) until the service says so.
-  Answer answer;
-  for (int i = 0; i < 100; ++i) {
-    answer = service.Call("GET", "/user", token);
-    if (answer.status != 200) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  const Answer answer = service.Call("GET", "/user", token);
   ExpectRefusal(answer, 401);
   EXPECT_NE(answer.body["message"].get<std::string>().find("expired"), std::string::npos) << answer.text;
   EXPECT_EQ(service.Call("GET", "/world", token).status, 401);

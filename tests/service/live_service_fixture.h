@@ -30,11 +30,9 @@ class LiveService {
     process_ = std::make_unique<testsupport::ServiceProcess>(args);
     port_ = process_->WaitListening(std::chrono::seconds(30));
     // The sign-in sheet follows the listening line.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (port_ > 0 && std::chrono::steady_clock::now() < deadline) {
-      sheet_ = testsupport::ParseDemoSheet(process_->Stdout());
-      if (sheet_.Find("student", 3)) break;
-    }
+    if (port_ > 0)
+      process_->WaitStdout([](const std::string& out) { return testsupport::ParseDemoSheet(out).Find("student", 3).has_value(); });
+    sheet_ = testsupport::ParseDemoSheet(process_->Stdout());
   }
   bool ok() const { return port_ > 0 && sheet_.Find("student", 3).has_value(); }
   std::string Problem() { return "stdout: " + process_->Stdout() + "\nstderr: " + process_->Stderr(); }

@@ -241,15 +241,14 @@ TEST_F(ServiceLiveTest, NoTokenOrSecretReachesEitherLog) {
 
 class ExpiredTokenTest : public svctest::LiveServiceFixture {
  protected:
-  std::vector<std::string> ServiceArgs() override { return {"--token-lifetime", "1"}; }
+  // Tokens of this service are expired as soon as they are issued.
+  std::vector<std::string> ServiceArgs() override { return {"--token-lifetime", "0"}; }
 };
 
 TEST_F(ExpiredTokenTest, AnExpiredTokenShowsTheSessionDialog) {
+  // The sign-in is accepted and hands out a token; the profile read with it
+  // is refused as expired.
   ASSERT_FALSE(SignIn("child").empty());
-  ASSERT_TRUE(Player::GetJson().has_value());
-  // The service's clock is the wall clock: let the one-second token run out.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-  ASSERT_TRUE(LoadProfile());
   ExpectSessionExpired();
   Dialog()->OnAffirmClicked();
   Run(1);

@@ -23,7 +23,8 @@ std::string ServiceBinary() {
 
 ServiceProcess::ServiceProcess(const std::vector<std::string>& args) : ServiceProcess(ServiceBinary(), args) {}
 
-ServiceProcess::ServiceProcess(const std::string& binary, const std::vector<std::string>& args) {
+ServiceProcess::ServiceProcess(const std::string& binary, const std::vector<std::string>& args,
+                               const std::optional<std::vector<std::string>>& env) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -35,7 +36,11 @@ ServiceProcess::ServiceProcess(const std::string& binary, const std::vector<std:
   std::vector<char*> raw;
   for (auto& arg : argv) raw.push_back(arg.data());
   raw.push_back(nullptr);
-  const int rc = ::posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, raw.data(), environ);
+  std::vector<std::string> envCopy = env.value_or(std::vector<std::string>{});
+  std::vector<char*> rawEnv;
+  for (auto& entry : envCopy) rawEnv.push_back(entry.data());
+  rawEnv.push_back(nullptr);
+  const int rc = ::posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, raw.data(), env ? rawEnv.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   ::close(err[1]);
@@ -101,6 +106,13 @@ std::optional<int> ServiceProcess::WaitExit(std::chrono::milliseconds bound) {
 bool ServiceProcess::WaitStderr(const std::string& text, std::chrono::milliseconds bound) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, bound, [&] { return stderr_.find(text) != std::string::npos; });
+}
+
+bool ServiceProcess::WaitStdout(const std::function<bool(const std::string&)>& ready,
+                                std::chrono::milliseconds bound) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, bound, [&] { return ready(stdout_) || (exit_ && openPipes_ == 0); });
+  return ready(stdout_);
 }
 
 void ServiceProcess::Signal(int signal) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,8 +22,10 @@ std::string ServiceBinary();
 class ServiceProcess {
  public:
   explicit ServiceProcess(const std::vector<std::string>& args);
-  // Another program of this build (a test helper), watched the same way.
-  ServiceProcess(const std::string& binary, const std::vector<std::string>& args);
+  // Another program of this build (a test helper), watched the same way;
+  // env replaces the inherited environment when given.
+  ServiceProcess(const std::string& binary, const std::vector<std::string>& args,
+                 const std::optional<std::vector<std::string>>& env = std::nullopt);
   ~ServiceProcess();  // kills the process if it still runs
   ServiceProcess(const ServiceProcess&) = delete;
   ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -36,6 +39,10 @@ class ServiceProcess {
   std::optional<int> WaitExit(std::chrono::milliseconds bound = std::chrono::seconds(10));
   // Waits until stderr holds the text.
   bool WaitStderr(const std::string& text, std::chrono::milliseconds bound = std::chrono::seconds(10));
+  // Waits until what stdout holds so far satisfies ready (checked each
+  // time more arrives); false when the process ended or the bound passed.
+  bool WaitStdout(const std::function<bool(const std::string&)>& ready,
+                  std::chrono::milliseconds bound = std::chrono::seconds(10));
 
   void Signal(int signal);
   std::string Stdout();

@@ -1,6 +1,6 @@
 // mmcontent: builds the game's content from the tables in server/content.
 //
-//   mmcontent --tables DIR --out DIR --work DIR --speak speak.sh --voice voice.conf [--jobs N]
+//   mmcontent --tables DIR --out DIR --work DIR --speak speak.sh --voice voice.conf [--level mmlevel] [--jobs N]
 //       writes DIR/game.json (last, in one step), DIR/audio/*.wav, DIR/sprites/*.png and
 //       DIR/curriculum.md; media whose input did not change are kept.
 //   mmcontent --tables DIR --curriculum
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
       std::cerr << "mmcontent: --out, --work, --speak and --voice are needed\n";
       return 2;
     }
-    MediaSetup setup{opt["--out"], opt["--work"], opt["--speak"], opt["--voice"],
+    MediaSetup setup{opt["--out"], opt["--work"], opt["--speak"], opt["--voice"], opt.count("--level") ? opt["--level"] : "",
                      opt.count("--jobs") ? std::stoi(opt["--jobs"]) : static_cast<int>(std::thread::hardware_concurrency())};
     // Only the pictures the content names are drawn (and the store's).
     std::map<std::string, std::string> used;

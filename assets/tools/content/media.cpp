@@ -39,21 +39,28 @@ struct Job {
 
 MediaCount MakeMedia(const MediaSetup& setup, const std::map<std::string, MediaLine>& voice,
                      const std::map<std::string, std::string>& svgs) {
-  const std::string voiceKey = ReadFile(setup.voice) + ReadFile(setup.speak);
+  const std::string voiceKey =
+      ReadFile(setup.voice) + ReadFile(setup.speak) + (setup.level.empty() ? "peak" : "loudness");
   std::vector<Job> jobs;
   std::set<fs::path> wanted;
+  std::set<fs::path> confs;
   for (const auto& [name, line] : voice) {
     const fs::path out = setup.out / "audio" / (name + ".wav");
     const fs::path text = setup.work / "voice" / (name + ".txt");
     const fs::path conf = setup.work / "voice" / ("speed" + std::to_string(line.speed) + ".conf");
     const std::string spoken = line.phonemes ? "[[" + line.text + "]]" : line.text;
     wanted.insert(out);
+    // One settings file per speed, shared by the lines of that speed: written
+    // here, before the jobs run in parallel, so no job reads one half-written.
+    // Item sounds include isolated speech sounds, some short and spiky:
+    // levelled by loudness, they stop at the ceiling.
+    if (confs.insert(conf).second)
+      WriteIfChanged(conf, ReadFile(setup.voice) + "\nRATE=" + std::to_string(line.speed) + "\nLEVEL_AT_MOST=1\n");
     jobs.push_back({out, voiceKey + "\n" + spoken + "\n" + std::to_string(line.speed), [=, &setup] {
-                      std::string c = ReadFile(setup.voice) + "\nRATE=" + std::to_string(line.speed) + "\n";
-                      WriteIfChanged(conf, c);
                       WriteIfChanged(text, spoken + "\n");
                       const std::string cmd = "sh " + Quote(setup.speak) + " " + Quote(conf) + " " + Quote(text) + " " +
-                                              Quote(out) + " >/dev/null 2>&1";
+                                              Quote(out) + (setup.level.empty() ? "" : " " + Quote(setup.level)) +
+                                              " >/dev/null 2>&1";
                       if (std::system(cmd.c_str()) != 0) throw std::runtime_error("speaking " + name + " failed: " + cmd);
                     }});
   }

@@ -15,6 +15,7 @@ struct MediaSetup {
   std::filesystem::path work;   // texts, SVGs, keys
   std::filesystem::path speak;  // speak.sh
   std::filesystem::path voice;  // voice.conf
+  std::filesystem::path level;  // mmlevel (loudness levelling); empty: speak.sh levels by peak
   int jobs = 2;
 };
 
