@@ -59,11 +59,17 @@ void BuildDemoCard(Object* card, const std::string& theme) {
   auto* itemImg = item->AddComponent<Image>();
   itemImg->sprite = LoadSpriteResource("ThemeArt/Options/Matching/" + theme, 240);
   itemImg->raycastTarget = false;
+  // A star goes into the bin of its first sound.
+  Object* star = MakeBox(item, "demoItemPicture", {0.5f, 0.5f}, {0, 0}, {140, 140});
+  auto* starImg = star->AddComponent<Image>();
+  starImg->sprite = LoadSpriteResource("Interface/star", 160);
+  starImg->raycastTarget = false;
   AddText(MakeBox(card, "demoArrow", {0.5f, 0.5f}, {-40, 60}, {160, 120}), "\xE2\x86\x92", 110, Palette::Orange);
   Object* bin = MakeBox(card, "demoBin", {0.5f, 0.5f}, {240, 60}, {280, 262});
   auto* binImg = bin->AddComponent<Image>();
   binImg->sprite = LoadSpriteResource("ThemeArt/Options/Sorting/" + theme, 320);
   binImg->raycastTarget = false;
+  AddText(MakeBox(bin, "demoBinLetter", {0.5f, 0.5f}, {0, -60}, {150, 90}), "s", 80, Palette::Ink);
 }
 }  // namespace
 
