@@ -254,13 +254,13 @@ TEST_F(FillingFixture, ContentThatCannotBePlayedGivesUpWithOneLineAndNoResult) {
     GameFilling* g = OpenScene<GameFilling>(MakeStage(c.answer, 1), "Filling");
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(RunUntil([&] { return g->gaveUp(); }));
-    Run(0.5);
+    EXPECT_FALSE(g->gameStarted);
+    Run(0.5);  // the stage map is asked for; the scene may go
     int lines = 0;
     for (const auto& e : platform::Log::Recent())
       lines += e.text.find("cannot be played in Filling") != std::string::npos;
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(host->RequestsFor("/stageAttempt").size(), opened);  // no attempt opened
-    EXPECT_FALSE(g->gameStarted);
     EXPECT_FALSE(CompletionOpened());
     engine().UnloadSceneAsync("Filling");
     Run(0.1);

@@ -138,9 +138,11 @@ TEST_F(SortingFixture, RightBinsMoveOnAfterAPauseAndTheBinsStay) {
   EXPECT_EQ(g->questionNumber, 1);
   for (size_t i = 0; i < bins.size(); ++i) EXPECT_EQ(g->targets[i].get(), bins[i]);
   // Five right answers fill the meter: the stage ends before the sixth.
+  // The scene goes with the completion screen: hold the game by a handle.
+  const platform::Ref<GameSorting> live = platform::MakeRef(g);
   for (int i = 1; i < 5; ++i) {
     SortInto(g, RightOfShown(g));
-    ASSERT_TRUE(RunUntil([&] { return g->awaitingDrop() || CompletionOpened(); }, 3));
+    ASSERT_TRUE(RunUntil([&] { return CompletionOpened() || (live && live->awaitingDrop()); }, 3));
   }
   ASSERT_TRUE(RunUntil([&] { return CompletionOpened(); }, 3));
   EXPECT_EQ(GameUtils::questionsAsked, 5);
@@ -237,12 +239,12 @@ TEST_F(SortingFixture, ContentThatCannotBePlayedGivesUpWithOneLineAndNoResult) {
     GameSorting* g = OpenScene<GameSorting>(MakeStage(2), "Sorting");
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(RunUntil([&] { return g->gaveUp(); }));
-    Run(0.5);
+    EXPECT_FALSE(g->gameStarted);
+    Run(0.5);  // the stage map is asked for; the scene may go
     int lines = 0;
     for (const auto& e : platform::Log::Recent()) lines += e.text.find("cannot be played in Sorting") != std::string::npos;
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(host->RequestsFor("/stageAttempt").size(), opened);
-    EXPECT_FALSE(g->gameStarted);
     engine().UnloadSceneAsync("Sorting");
     Run(0.1);
     EXPECT_TRUE(Lumora::API::Player::unsentProgress.empty());
