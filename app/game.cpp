@@ -31,6 +31,8 @@
 #include "service/health_check_api.h"
 #include "service/log_api.h"
 #include "service/service_base_scene.h"
+#include "audio/backgrounds/reginald.h"
+#include "audio/characters/character_voice.h"
 
 namespace Marblemoor {
 
@@ -126,6 +128,8 @@ bool Game::Boot() {
   RegisterCompletionScenes(e);
   RegisterStageSelectScene(e);
   RegisterWorldSelectScene(e);
+  RegisterCavesScene(e);
+  CharacterVoice::Install();
   GameUtils::InstallHooks();
   e.LoadSceneNow("UI");
   return ok;

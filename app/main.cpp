@@ -1,5 +1,8 @@
 // marblemoor: plays the game in a window, or headless on the virtual clock.
 #include <chrono>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -21,10 +24,23 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int sig) { g_stop = sig; }
 
+// Pictures are decoded on worker threads and screens come and go: with
+// glibc's defaults each worker keeps an allocation arena of its own and
+// freed picture memory stays with the process long after a screen is gone
+// (about 20 MB of a stage's resident memory). Two arenas and a low trim
+// threshold hand it back.
+void ReturnFreedMemoryToTheSystem() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto processStart = std::chrono::steady_clock::now();
+  ReturnFreedMemoryToTheSystem();
   auto parsed = Marblemoor::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::cerr << "marblemoor: " << parsed.error << "\n";

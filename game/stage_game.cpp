@@ -107,7 +107,11 @@ Routine StageGame::CheckDownloadsComplete(nlohmann::json items) {
   }
   SetQuestions(items);
   callS3 = false;
-  if (gaveUp_) co_return;
+  // A level the game gave up on is never started.
+  if (gaveUp_) {
+    gameStarted = true;
+    co_return;
+  }
   finishedCallingS3 = true;
 }
 
@@ -157,11 +161,15 @@ Routine StageGame::WaitForInstructionAudio() {
   co_await WaitSeconds{instructionDelay};
   if (auto* audio = AudioController::getInstance()) audio->Instruction();
   co_await WaitSeconds{InstructionLength() + instructionDelay};
+  co_await WaitForDemoClosed();
+  BeforeFirstQuestion();
+  NewQuestion();
+}
+
+Routine StageGame::WaitForDemoClosed() {
   Object* d = demo.get();
   auto demoHidden = [d, this] { return !demo || !d->activeSelf(); };
   co_await WaitUntil{demoHidden};
-  BeforeFirstQuestion();
-  NewQuestion();
 }
 
 // F. Question loop.
@@ -195,9 +203,19 @@ Routine StageGame::PauseAndLoadNewQuestion(bool pause) {
 
 // G. Completion.
 void StageGame::GameOver() {
-  if (gameOver_) return;
+  if (gameOver_ || gaveUp_) return;
   gameOver_ = true;
+  BeforeCompletion();
   StartRoutine(GameUtils::GameCompleteRoutine());
+}
+
+void StageGame::GiveUp(const std::string& why) {
+  if (gaveUp_) return;
+  gaveUp_ = true;
+  Log::Error("The stage " + stage.ID + " of world " + std::to_string(stage.worldID) + " cannot be played: " + why +
+             "; back to the stage map");
+  if (auto* ui = Lumora::UI::UIController::getInstance()) ui->HideLoadingScreen();
+  if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->RequestRoute("GoTo_StageSelect");
 }
 
 void StageGame::EndDemo() {
@@ -209,17 +227,9 @@ void StageGame::Cheat(int stars) {
   GameOver();
 }
 
-void StageGame::GiveUp(const std::string& why) {
-  if (gaveUp_) return;
-  gaveUp_ = true;
-  gameOver_ = true;
-  const std::string scene = object().scene() ? object().scene()->name() : std::string("a mini-game");
-  Log::Warning("The stage cannot be played in " + scene + ": " + why + "; back to the stage map");
-  if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->RequestRoute("GoTo_StageSelect");
-}
-
-// H. Scene end. A stage that was given up leaves no result behind.
+// H. Scene end.
 void StageGame::OnDestroy() {
+  // A stage given up on was never played: nothing to report.
   if (!gaveUp_) GameUtils::GameDestroy();
 }
 

@@ -50,9 +50,9 @@ class StageGame : public platform::Component {
   void EndDemo();
   void Cheat(int stars);
 
-  // True once completion has been launched (or the stage was given up).
+  // True once completion has been launched.
   bool gameOver() const { return gameOver_; }
-  // True once the stage was given up (GiveUp).
+  // True once the game gave up on its level (GiveUp).
   bool gaveUp() const { return gaveUp_; }
   // Attempt starts sent (the first and the retries).
   int attemptStartsSent() const { return attemptStarts_; }
@@ -73,6 +73,13 @@ class StageGame : public platform::Component {
   virtual int32_t QuestionCount() const { return static_cast<int32_t>(stageQuestions.size()); }
   virtual void BuildQuestion() {}
   virtual void PresentQuestion() {}
+  // Step E, launched by the start routine. The default plays the
+  // instruction after instructionDelay, waits for it, then for the demo to
+  // close, then starts the first question. A game with its own start and
+  // play (no rounds of questions) overrides it.
+  virtual platform::Routine WaitForInstructionAudio();
+  // A game's own end, run once just before the rules' completion routine.
+  virtual void BeforeCompletion() {}
   // Once, after the instruction and the demonstration, right before the
   // first question (objects that stay for the whole stage).
   virtual void BeforeFirstQuestion() {}
@@ -87,10 +94,11 @@ class StageGame : public platform::Component {
   void GameOver();
   // The stage's instruction clip's length in seconds (0 without one).
   float InstructionLength() const;
-  // Gives up a stage whose content cannot be played (a missing piece),
-  // from SetQuestions: one warning line naming the scene and the reason,
-  // the stage never starts (no attempt opened, no completion), nothing is
-  // saved when the scene goes, and the child goes back to the stage map.
+  // Ends once the demonstration is closed (at once when there is none).
+  platform::Routine WaitForDemoClosed();
+  // Bad input (a level the game cannot play): writes one log line and
+  // returns to the stage map. The stage is not started and nothing is
+  // recorded, neither progress nor an attempt. Call it from SetQuestions.
   void GiveUp(const std::string& why);
 
   void Awake() override;
@@ -104,7 +112,6 @@ class StageGame : public platform::Component {
   void SendAttemptStart();
   platform::Routine CheckDownloadsComplete(nlohmann::json items);
   platform::Routine StartRoutineSteps();
-  platform::Routine WaitForInstructionAudio();
   platform::Routine RetryAttemptStart();
 
   bool gameOver_ = false;

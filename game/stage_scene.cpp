@@ -35,7 +35,8 @@ void BuildMeter(Object* canvas, StageSceneParts& parts) {
   meter->heartFull = LoadSpriteResource("Interface/heart", 96);
   meter->heartOutline = LoadSpriteResource("Interface/heartOutline", 96);
   for (int i = 0; i < kHeartIcons; ++i) {
-    Object* heart = MakeBox(canvas, "heart" + std::to_string(i), {0, 1}, {250.f + 100.f * i, -80}, {92, 92});
+    // Right of the top bar's back and music buttons.
+    Object* heart = MakeBox(canvas, "heart" + std::to_string(i), {0, 1}, {340.f + 100.f * i, -75}, {92, 92});
     auto* img = heart->AddComponent<Image>();
     img->sprite = meter->heartFull;
     img->raycastTarget = false;
@@ -99,6 +100,8 @@ StageSceneParts BuildStageScene(Scene& scene, const std::string& theme) {
   Object* visit = e.CreateObjectIn(scene, "PageVisit");
   auto* page = visit->AddComponent<PageVisit>();
   page->prefs.displayBackButton = true;
+  // No dark strip over the hearts and the meter: the game's own sky shows.
+  page->prefs.displayBar = false;
   return parts;
 }
 
@@ -128,6 +131,17 @@ void BindStageParts(const StageSceneParts& parts, StageGame& game) {
     parts.demoClose->AddListener([g] {
       if (StageGame* s = g.get()) s->EndDemo();
     });
+  game.RegisterMethod("EndDemo", [g] {
+    if (StageGame* s = g.get()) s->EndDemo();
+  });
+  for (int stars = 0; stars <= 3; ++stars)
+    game.RegisterMethod("Cheat" + std::to_string(stars), [g, stars] {
+      if (StageGame* s = g.get()) s->Cheat(stars);
+    });
+}
+
+void RegisterStageMethods(StageGame& game) {
+  Ref<StageGame> g = MakeRef(&game);
   game.RegisterMethod("EndDemo", [g] {
     if (StageGame* s = g.get()) s->EndDemo();
   });

@@ -44,5 +44,7 @@ EffectsOnEvent* AddCheers(platform::Scene& scene, platform::Object* templates, p
 // Binds the close button to the game and the demo to its field, and
 // registers the game's "EndDemo" and "Cheat0" ... "Cheat3" by name.
 void BindStageParts(const StageSceneParts& parts, StageGame& game);
+// Registers the game's methods by name: "EndDemo" and "Cheat0" .. "Cheat3".
+void RegisterStageMethods(StageGame& game);
 
 }  // namespace Marblemoor

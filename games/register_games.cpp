@@ -1,5 +1,7 @@
 #include "games/register_games.h"
 
+#include "games/bubble_pop/bubble_pop_scene.h"
+#include "games/collection/collection_scene.h"
 #include "games/filling/filling_scene.h"
 #include "games/sorting/sorting_scene.h"
 #include "games/true_or_false/true_or_false_scene.h"
@@ -8,6 +10,8 @@ namespace Marblemoor {
 
 void RegisterStageGameScenes(platform::Engine& engine) {
   engine.RegisterScene("TrueOrFalse", [](platform::Scene& s) { BuildTrueOrFalseScene(s); });
+  engine.RegisterScene("BubblePop", [](platform::Scene& s) { BuildBubblePopScene(s); });
+  engine.RegisterScene("Collection", [](platform::Scene& s) { BuildCollectionScene(s); });
   engine.RegisterScene("Filling", [](platform::Scene& s) { BuildFillingScene(s); });
   engine.RegisterScene("Sorting", [](platform::Scene& s) { BuildSortingScene(s); });
 }

@@ -31,8 +31,9 @@ std::shared_ptr<ImageData> DecodeImage(std::string_view bytes, std::string name 
 std::shared_ptr<ImageData> LoadImageFile(const std::string& path, int maxSide = 0);
 // A sprite covering the whole image.
 std::shared_ptr<Sprite> MakeSprite(std::shared_ptr<const ImageData> image, Vec2 pivot = {0.5f, 0.5f});
-// A built-in picture by resource path ("Items/marble"), cached for the run;
-// a missing one logs one line and gives null.
+// A built-in picture by resource path ("Items/marble"), shared while
+// anything holds it (rasterised again once nothing did); a missing one logs
+// one line and gives null.
 std::shared_ptr<Sprite> LoadSpriteResource(std::string_view path, int maxSide = 512);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "game/drag_functionality.h"
 #include "game/effects_on_click.h"
 #include "game/game_utils.h"
+#include "game/item_check.h"
 #include "platform/renderer2d.h"
 #include "platform/text_layout.h"
 #include "platform/touch_area.h"
@@ -72,7 +73,7 @@ void GameFilling::SetQuestions(const nlohmann::json& items) {
   stageQuestions.clear();
   stageOptions.clear();
   ItemBank* bank = ItemBank::GetInstance();
-  if (!bank || !items.is_array()) return;
+  if (!bank || !items.is_array() || items.empty()) return GiveUp("the level has no items");
   for (const nlohmann::json& element : items) {
     StageQuestion q;
     q.question = bank->ExtractThisItem(element);
@@ -92,13 +93,17 @@ void GameFilling::SetQuestions(const nlohmann::json& items) {
 // every gap must be fillable from the option set; otherwise no child
 // could finish the stage.
 std::string GameFilling::Unplayable() const {
-  if (QuestionCount() == 0) return {};  // nothing to play: completion at once
+  // A stage of no questions would record a star for nothing.
+  if (QuestionCount() == 0) return "there is no question to play";
   const FillTextKind kind = Kind();
   if (kind == FillTextKind::None) return "the answer type is neither a sentence nor a fill word";
   if (stageOptions.empty()) return "the first item has no options";
   std::vector<std::string> ids;
-  for (const auto& o : stageOptions)
-    if (o) ids.push_back(o->ID);
+  for (const auto& o : stageOptions) {
+    if (!o) continue;
+    if (std::string lacks = WhatItemLacks(*o, stage.optionContents); !lacks.empty()) return "option " + lacks;
+    ids.push_back(o->ID);
+  }
   FillTextStyle style;
   for (int32_t i = 0; i < QuestionCount(); ++i) {
     const auto& item = stageQuestions[static_cast<size_t>(i)].question;
@@ -106,6 +111,7 @@ std::string GameFilling::Unplayable() const {
     const bool rightKind = item && (sentence ? ItemAs<SentenceItem>(item) != nullptr : ItemAs<FillWordItem>(item) != nullptr);
     const std::string which = "question " + std::to_string(i + 1);
     if (!rightKind) return which + " is not a " + std::string(sentence ? "sentence" : "fill word");
+    if (std::string lacks = WhatItemLacks(*item, stage.answerContents); !lacks.empty()) return which + ": " + lacks;
     int gaps = 0;
     for (const FillLine& line : BuildFillLines(OrderingOf(*item), AnswersOf(*item), kind, style))
       for (const FillGlyph& g : line.glyphs) {

@@ -6,6 +6,7 @@
 #include "game/effects_on_click.h"
 #include "game/effects_on_event.h"
 #include "game/game_utils.h"
+#include "game/item_check.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "shell/animation_constants.h"
@@ -32,7 +33,7 @@ void GameSorting::OnCloned(const CloneMap& map) {
 void GameSorting::SetQuestions(const nlohmann::json& items) {
   stageQuestions.clear();
   ItemBank* bank = ItemBank::GetInstance();
-  if (!bank || !items.is_array()) return;
+  if (!bank || !items.is_array() || items.empty()) return GiveUp("the level has no items");
   for (const nlohmann::json& element : items) {
     StageQuestion q;
     q.question = bank->ExtractThisItem(element);
@@ -43,16 +44,30 @@ void GameSorting::SetQuestions(const nlohmann::json& items) {
       }
     stageQuestions.push_back(std::move(q));
   }
-  if (stageQuestions.empty()) return;  // nothing to sort: completion at once
-  // Every item needs a bin to go into.
-  if (stageQuestions.front().options.empty()) return GiveUp("the first item has no categories to make bins of");
-  const size_t bins = stageQuestions.front().options.size();
+  if (std::string why = Unplayable(); !why.empty()) GiveUp(why);
+}
+
+// Every item must be shown as the stage asks and have a bin to go into;
+// a level of no items would record a star for nothing.
+std::string GameSorting::Unplayable() const {
+  if (stageQuestions.empty()) return "there is no item to sort";
+  const auto& categories = stageQuestions.front().options;
+  if (categories.empty()) return "the first item has no categories to make bins of";
+  for (const auto& c : categories)
+    if (std::string lacks = c ? WhatItemLacks(*c, stage.optionContents) : "a bin has no category"; !lacks.empty())
+      return "bin " + lacks;
   for (size_t i = 0; i < stageQuestions.size(); ++i) {
-    const auto& options = stageQuestions[i].options;
+    const StageQuestion& q = stageQuestions[i];
+    const std::string which = "item " + std::to_string(i + 1);
+    if (std::string lacks = q.question ? WhatItemLacks(*q.question, stage.answerContents) : "it is missing";
+        !lacks.empty())
+      return which + ": " + lacks;
     bool fits = false;
-    for (size_t k = 0; k < options.size() && k < bins; ++k) fits = fits || (options[k] && options[k]->isAnswer);
-    if (!fits) return GiveUp("item " + std::to_string(i + 1) + " belongs in none of the bins");
+    for (size_t k = 0; k < q.options.size() && k < categories.size(); ++k)
+      fits = fits || (q.options[k] && q.options[k]->isAnswer);
+    if (!fits) return which + " belongs in none of the bins";
   }
+  return {};
 }
 
 // The bins, once per stage, from the first question's categories.

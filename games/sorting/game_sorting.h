@@ -4,6 +4,7 @@
 // the bin it belongs to. A right bin moves on after a pause; a wrong bin
 // costs a life, the spoken instruction is said again and the next item
 // follows without a second try. Runs on the shared stage lifecycle.
+#include <string>
 #include <vector>
 
 #include "game/option_template.h"
@@ -56,6 +57,8 @@ class GameSorting : public platform::ComponentOf<GameSorting, StageGame> {
   void BuildQuestion() override { CreateQuestion(); }
 
  private:
+  // Why the level cannot be played, or empty.
+  std::string Unplayable() const;
   void CreateTargets();
   void CreateQuestion();
   platform::Routine IncorrectRoutine();

@@ -85,18 +85,28 @@ std::shared_ptr<Sprite> MakeSprite(std::shared_ptr<const ImageData> image, Vec2 
 }
 
 std::shared_ptr<Sprite> LoadSpriteResource(std::string_view path, int maxSide) {
-  static std::map<std::pair<std::string, int>, std::shared_ptr<Sprite>> cache;
+  // A picture stays cached while something on screen (or anywhere) holds
+  // it, so a screen left behind gives its pictures back; asking again
+  // rasterises it again. A missing picture is remembered (one log line).
+  struct Entry {
+    std::weak_ptr<Sprite> sprite;
+    bool missing = false;
+  };
+  static std::map<std::pair<std::string, int>, Entry> cache;
   auto key = std::make_pair(std::string(path), maxSide);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  Entry& entry = cache[key];
+  if (entry.missing) return nullptr;
+  if (auto held = entry.sprite.lock()) return held;
   auto file = Resources::Find(path, ResourceKind::Picture);
   std::shared_ptr<Sprite> sprite;
   if (file) sprite = MakeSprite(LoadImageFile(*file, maxSide));
   if (!sprite) {
     Log::Warning("No picture at \"" + std::string(path) + "\"");
-  } else {
-    sprite->name = std::string(path);
+    entry.missing = true;
+    return nullptr;
   }
-  cache[key] = sprite;
+  sprite->name = std::string(path);
+  entry.sprite = sprite;
   return sprite;
 }
 

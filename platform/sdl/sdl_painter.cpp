@@ -211,8 +211,8 @@ void Painter::Paint(const DrawList& list, float pixelScale) {
     }
   }
   // Picture textures go when their picture is gone, or when they have not
-  // been drawn for five seconds (a screen left behind keeps its pictures
-  // cached for the run, but not their textures: both would be in memory).
+  // been drawn for five seconds (a picture still held elsewhere keeps its
+  // pixels, but not its texture: both would be in memory).
   const uint64_t now = SDL_GetTicks64();
   for (auto it = images_.begin(); it != images_.end();) {
     if (it->second.first.expired() || now - it->second.second.lastUsedMs > 5000) {

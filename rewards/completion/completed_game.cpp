@@ -1,5 +1,7 @@
 #include "rewards/completion/completed_game.h"
 
+#include "audio/characters/actor_reference.h"
+#include "audio/characters/character_voice.h"
 #include "audio/feedback_bank.h"
 #include "content/asset_manager.h"
 #include "game/game_utils.h"
@@ -55,7 +57,11 @@ void CompletedGame::Start() {
     if (pose) worldMonster->sprite = pose;
   }
   const std::string& line = row.lines[static_cast<size_t>(Random::Range(0, static_cast<int>(row.lines.size())))];
-  if (Clip clip = FeedbackBank::GetPhrase(line)) AudioController::PlayVoice(clip);
+  // The mascot says the line (its mouth moves while it plays) and cheers
+  // for any star.
+  if (Clip clip = FeedbackBank::GetPhrase(line)) CharacterVoice::Speak(clip, Actor::tibo);
+  if (ActorReference* tibo = ActorReference::GetActor(Actor::tibo); tibo && tibo->anim && stars > 0)
+    tibo->anim->SetTrigger("Happy");
   if (info) info->text = row.info;
 
   marblesEarned = CalculateReward();

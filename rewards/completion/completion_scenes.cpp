@@ -1,4 +1,6 @@
 // The completion and end screens' objects.
+#include "audio/characters/character_view.h"
+#include "audio/characters/rigs.h"
 #include "game/game_hooks.h"
 #include "platform/image.h"
 #include "platform/audio_clip.h"
@@ -23,6 +25,19 @@ Image* AddPicture(Object* parent, const std::string& name, const std::string& pi
   image->sprite = LoadSpriteResource(picture, side);
   image->raycastTarget = false;
   return image;
+}
+
+// The mascot, living in the world far from any camera and shown on the
+// canvas through a view in the box given.
+Object* AddMascot(Scene& scene, Object* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+  Engine& e = *Engine::Current();
+  Object* holder = e.CreateObjectIn(scene, "mascotStage");
+  holder->SetLocalPosition({1000, 0, 0});
+  Object* tibo = BuildTibo(e, {{0, 0, 0}, 3, holder});
+  auto* view = MakeBox(parent, "mascot", anchor, pos, size)->AddComponent<CharacterView>();
+  view->subject = tibo->SelfRef();
+  view->worldHeight = 3.1f;
+  return tibo;
 }
 
 // A treasure chest drawn from rounded shapes, with Marbles peeking out.
@@ -87,6 +102,8 @@ void BuildCompletion(Scene& scene) {
   Image* monster = AddPicture(card, "worldMonster", "ThemeArt/Monsters/ack/neutral", {0.5f, 0.5f}, {-520, -170}, {380, 380});
   game->worldMonster = MakeRef(monster);
 
+  AddMascot(scene, canvas, {1, 0}, {-190, 190}, {360, 360});
+
   Object* chest = AddChest(card, {520, -190});
   chest->SetActive(false);
   game->chestAnimation = chest->SelfRef();
@@ -129,6 +146,8 @@ void BuildEnd(Scene& scene) {
   for (int i = 0; i < 4; ++i)
     AddPicture(canvas, std::string("monster") + monsters[i], std::string("ThemeArt/Monsters/") + monsters[i] + "/happy",
                {0.5f, 0}, {-540.f + 360.f * i, 300}, {300, 300});
+  Object* tibo = AddMascot(scene, canvas, {0.5f, 0.5f}, {0, -60}, {320, 320});
+  tibo->GetComponent<Animator>()->SetBool("Dance", true);
   Button* exit = MakeButton(canvas, "exitButton", "Worlds", {0.5f, 0}, {0, 110}, {340, 150}, Palette::Orange, 70);
   exit->AddListener([ref = MakeRef(end)] {
     if (EndScreen* e = ref.get()) e->LeaveToWorldSelect();

@@ -8,7 +8,7 @@
 
 #include "game/drag_functionality.h"
 #include "games/filling/game_filling.h"
-#include "service_stage_fixture.h"
+#include "stage_e2e_fixture.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using Marblemoor::GameUtils;
 using Marblemoor::Option;
 using testsupport::QueryStore;
 
-class FillingEndToEnd : public servicestagetest::ServiceStageFixture {
+class FillingEndToEnd : public e2etest::StageEndToEnd {
  protected:
   // The stage of world 1 that fills missing letters.
   static constexpr const char* kStage = "1:8";
@@ -41,35 +41,19 @@ class FillingEndToEnd : public servicestagetest::ServiceStageFixture {
       Option* o = OptionWith(g, gap->name(), right);
       if (!o) return -1;
       if (!right) --wrongFirst;
-      Drag(o->object().position(), gap->position());
+      DragWorld(o->object().position(), gap->position());
       ++drops;
-      if (!right) engine().Advance(0.6);  // the letter glides home
+      if (!right) RunFor(0.6);  // the letter glides home
     }
     return drops;
   }
-  int StarsShown() {
-    int shown = 0;
-    for (const char* name : {"firstStar", "secondStar", "thirdStar"})
-      if (platform::Object* s = engine().FindByName(name); s && s->activeInHierarchy()) ++shown;
-    return shown;
-  }
-  void CheckStored(int stars, float accuracy) {
-    ASSERT_TRUE(AttemptClosedAndProgressStored()) << "the attempt was not closed or the progress not stored";
-    const std::string level = std::to_string(GameUtils::stage->levelID);
-    auto attempts = QueryStore(Store(), "SELECT id, level, game_type, answer_type, accuracy, time_ms, closed_at, "
-                                        "count_of_questions FROM stage_attempts");
-    ASSERT_EQ(attempts.size(), 1u);
-    const auto& a = attempts[0];
-    EXPECT_EQ(a[1], level);
-    EXPECT_EQ(a[2], "Fill");
-    EXPECT_EQ(a[3], "FillWord");
-    EXPECT_NEAR(std::stod(a[4]), accuracy, 1e-4);
-    EXPECT_GT(std::stoll(a[5]), 0);
-    EXPECT_EQ(a[7], "0");  // this game keeps no per-question statistics
-    EXPECT_TRUE(QueryStore(Store(), "SELECT item FROM attempt_questions").empty());
-    auto progress = QueryStore(Store(), "SELECT stars FROM level_progress WHERE level_id = " + level);
-    ASSERT_EQ(progress.size(), 1u);
-    EXPECT_EQ(progress[0][0], std::to_string(stars));
+  // The attempt closed with no per-question rows (this game keeps none),
+  // the answer type it was opened with, and the level's stars.
+  void CheckStored(int stars) {
+    ExpectStored({}, "Fill", stars);
+    auto types = QueryStore(Store(), "SELECT answer_type FROM stage_attempts");
+    ASSERT_EQ(types.size(), 1u);
+    EXPECT_EQ(types[0][0], "FillWord");
   }
 };
 
@@ -84,8 +68,8 @@ TEST_F(FillingEndToEnd, AChildFillsEveryGapRightAndEarnsThreeStars) {
   EXPECT_EQ(GameUtils::incorrect, 0);
   EXPECT_EQ(GameUtils::GetStars(), 3);
   EXPECT_FLOAT_EQ(GameUtils::accuracy, 1);
-  ASSERT_TRUE(RunUntil([&] { return StarsShown() == 3; }));
-  CheckStored(3, 1);
+  EXPECT_EQ(StarsShown(), 3);
+  CheckStored(3);
 }
 
 TEST_F(FillingEndToEnd, WrongLettersCostLivesAndAStar) {
@@ -98,21 +82,19 @@ TEST_F(FillingEndToEnd, WrongLettersCostLivesAndAStar) {
   EXPECT_EQ(GameUtils::curLives, GameUtils::maxLives - 2);
   const int stars = GameUtils::GetStars();
   EXPECT_EQ(stars, 2);
-  ASSERT_TRUE(RunUntil([&] { return StarsShown() == 2; }));
-  engine().Advance(1);
   EXPECT_EQ(StarsShown(), 2);
-  CheckStored(2, GameUtils::accuracy);
+  CheckStored(2);
 }
 
 TEST_F(FillingEndToEnd, ScreensOfTheDemoAndAWord) {
   // A word of world 1 (water) mid-question, with one letter on its way.
   GameFilling* g = LaunchToDemo<GameFilling>(kStage);
   ASSERT_NE(g, nullptr);
-  engine().Advance(0.5);
+  RunFor(0.5);
   Shots("filling-demo-water");
   Press("demoClose");
   ASSERT_TRUE(RunUntil([&] { return g->awaitingDrop(); }));
-  engine().Advance(0.5);
+  RunFor(0.5);
   Shots("filling-word-water");
 }
 
@@ -123,13 +105,13 @@ TEST_F(FillingEndToEnd, ScreensOfASentence) {
   ASSERT_EQ(GameUtils::stage->answerType, Marblemoor::ItemType::Sentence);
   Press("demoClose");
   ASSERT_TRUE(RunUntil([&] { return g->awaitingDrop(); }));
-  engine().Advance(0.5);
+  RunFor(0.5);
   Shots("filling-sentence-cave");
   platform::Object* gap = g->answerTargets.front().get();
   Option* o = OptionWith(g, gap->name(), true);
   ASSERT_NE(o, nullptr);
-  Drag(o->object().position(), gap->position());
-  engine().Advance(0.3);
+  DragWorld(o->object().position(), gap->position());
+  RunFor(0.3);
   Shots("filling-sentence-filled-cave");
 }
 

@@ -6,7 +6,7 @@
 
 #include "game/drag_functionality.h"
 #include "games/filling/game_filling.h"
-#include "mini_game_fixture.h"
+#include "minigame_fixture.h"
 
 namespace filltest {
 
@@ -40,19 +40,15 @@ inline nlohmann::json Level(std::vector<nlohmann::json> questions, const std::ve
 class FillingFixture : public minigametest::MiniGameFixture {
  protected:
   Marblemoor::Stage MakeStage(Marblemoor::ItemType answer, int questions) {
-    Marblemoor::Stage s;
+    Marblemoor::Stage s =
+        MiniGameFixture::MakeStage(Marblemoor::GameType::Fill, {true, true, false, false}, {true, false, false, false});
     s.ID = "18";
     s.worldID = 1;
-    s.levelID = 7;
-    s.gameType = Marblemoor::GameType::Fill;
     s.optionType = answer == Marblemoor::ItemType::Sentence ? Marblemoor::ItemType::Word : Marblemoor::ItemType::Grapheme;
     s.answerType = answer;
     s.totalQuestions = questions;
-    s.optionContents = {true, true, false, false};
-    s.answerContents = {true, false, false, false};
     s.optionCase = Marblemoor::ItemCase::AsIs;
     s.answerCase = Marblemoor::ItemCase::AsIs;
-    s.instructionAudio = minigametest::Silence(kInstruction);
     return s;
   }
   GameFilling* Game() { return engine().FindFirstOfType<GameFilling>(); }
@@ -60,7 +56,7 @@ class FillingFixture : public minigametest::MiniGameFixture {
   // first text is laid out and waits for drops.
   GameFilling* Play(const nlohmann::json& level, const Marblemoor::Stage& s) {
     ServeLevel(level);
-    GameFilling* g = OpenScene<GameFilling>(s, "Filling");
+    GameFilling* g = Open<GameFilling>(s, "Filling");
     if (!g || !RunUntil([this] { return DemoShown(); })) return nullptr;
     CloseDemo();
     if (!RunUntil([g] { return g->awaitingDrop(); })) return nullptr;
@@ -98,7 +94,7 @@ class FillingFixture : public minigametest::MiniGameFixture {
   void DropAt(Option* option, platform::Vec3 at) {
     ASSERT_NE(option, nullptr);
     const platform::Vec3 from = option->object().position();
-    Drag(from, {at.x, at.y, 0});
+    DragWorld(from, {at.x, at.y, 0});
   }
   void DropOn(Option* option, platform::Object* gap) {
     ASSERT_NE(gap, nullptr);

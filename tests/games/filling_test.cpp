@@ -209,14 +209,14 @@ TEST_F(FillingFixture, QuestionsAreCountedByTheStagesNumber) {
     int total;
     size_t items;
     int asked;
-  } cases[] = {{2, 3, 2}, {5, 2, 2}, {0, 2, 0}};
+  } cases[] = {{2, 3, 2}, {5, 2, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.total);
     stagetest::ResetStageState();
     std::vector<nlohmann::json> questions;
     for (size_t i = 0; i < c.items; ++i) questions.push_back(Sentence("s." + std::to_string(i), "A 3.", {"w.cat"}));
     ServeLevel(Level(questions, kWords));
-    GameFilling* g = OpenScene<GameFilling>(MakeStage(ItemType::Sentence, c.total), "Filling");
+    GameFilling* g = Open<GameFilling>(MakeStage(ItemType::Sentence, c.total), "Filling");
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(RunUntil([&] { return DemoShown(); }));
     CloseDemo();
@@ -238,7 +238,10 @@ TEST_F(FillingFixture, ContentThatCannotBePlayedGivesUpWithOneLineAndNoResult) {
     nlohmann::json level;
     ItemType answer;
   } cases[] = {
+      {"no items", nlohmann::json::array(), ItemType::Sentence},
       {"no options", nlohmann::json::array({Sentence("s.1", "A 3.", {"w.cat"})}), ItemType::Sentence},
+      {"an option with nothing to show", Level({Sentence("s.1", "A 3.", {"w.cat"})}, {{{"id", "w.cat"}, {"itemType", "Word"}}}),
+       ItemType::Sentence},
       {"a gap no option fills", Level({Sentence("s.1", "A 3.", {"w.cow"})}, kWords), ItemType::Sentence},
       {"a gap with no answer", Level({Sentence("s.1", "A 3 and 3.", {"w.cat"})}, kWords), ItemType::Sentence},
       {"no gap", Level({Sentence("s.1", "A cat.", {"w.cat"})}, kWords), ItemType::Sentence},
@@ -251,14 +254,13 @@ TEST_F(FillingFixture, ContentThatCannotBePlayedGivesUpWithOneLineAndNoResult) {
     platform::Log::ClearRecent();
     const size_t opened = host->RequestsFor("/stageAttempt").size();
     ServeLevel(c.level);
-    GameFilling* g = OpenScene<GameFilling>(MakeStage(c.answer, 1), "Filling");
+    GameFilling* g = Open<GameFilling>(MakeStage(c.answer, 1), "Filling");
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(RunUntil([&] { return g->gaveUp(); }));
-    EXPECT_FALSE(g->gameStarted);
     Run(0.5);  // the stage map is asked for; the scene may go
     int lines = 0;
     for (const auto& e : platform::Log::Recent())
-      lines += e.text.find("cannot be played in Filling") != std::string::npos;
+      lines += e.text.find("cannot be played") != std::string::npos;
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(host->RequestsFor("/stageAttempt").size(), opened);  // no attempt opened
     EXPECT_FALSE(CompletionOpened());

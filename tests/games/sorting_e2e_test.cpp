@@ -6,11 +6,11 @@
 // service's store; the completion screen shows the stars.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
 
 #include "game/option.h"
 #include "games/sorting/game_sorting.h"
-#include "service_stage_fixture.h"
+#include "stage_e2e_fixture.h"
 
 namespace {
 
@@ -19,20 +19,15 @@ using Marblemoor::GameUtils;
 using Marblemoor::Option;
 using testsupport::QueryStore;
 
-class SortingEndToEnd : public servicestagetest::ServiceStageFixture {
+class SortingEndToEnd : public e2etest::StageEndToEnd {
  protected:
   // The stage of world 1 that sorts pictures by their start sound.
   static constexpr const char* kStage = "1:6";
 
-  struct Played {
-    int right = 0, wrong = 0;
-    std::vector<std::vector<std::string>> wrongs;  // the items dropped into it wrongly
-  };
-
   // Plays to the completion screen; `wrongAt` lists the questions answered
-  // with a wrong bin. Returns what each category's bin received.
-  std::map<std::string, Played> PlayStage(GameSorting* g, std::vector<int> wrongAt) {
-    std::map<std::string, Played> played;
+  // with a wrong bin. Each drop as recorded: the chosen category, the item.
+  std::vector<e2etest::Played> PlayStage(GameSorting* g, std::vector<int> wrongAt) {
+    std::vector<e2etest::Played> played;
     const platform::Ref<GameSorting> live = platform::MakeRef(g);
     while (!engine().sceneByName("GameComplete")) {
       if (!RunUntil([&] { return (live && live->awaitingDrop()) || engine().sceneByName("GameComplete"); })) break;
@@ -43,48 +38,10 @@ class SortingEndToEnd : public servicestagetest::ServiceStageFixture {
       while (bin < q.options.size() && q.options[bin]->isAnswer == wrong) ++bin;
       if (bin >= g->targets.size()) break;
       Option* item = g->activeOptions.front().get();
-      Played& p = played[q.options[bin]->ID];
-      if (wrong) {
-        ++p.wrong;
-        p.wrongs.push_back({item->item->ID});
-      } else {
-        ++p.right;
-      }
-      Drag(item->object().position(), g->targets[bin]->object().position());
+      played.push_back({q.options[bin]->ID, item->item->ID, !wrong});
+      DragWorld(item->object().position(), g->targets[bin]->object().position());
     }
     return played;
-  }
-  int StarsShown() {
-    int shown = 0;
-    for (const char* name : {"firstStar", "secondStar", "thirdStar"})
-      if (platform::Object* s = engine().FindByName(name); s && s->activeInHierarchy()) ++shown;
-    return shown;
-  }
-  void CheckStored(const std::map<std::string, Played>& played, int stars) {
-    ASSERT_TRUE(AttemptClosedAndProgressStored()) << "the attempt was not closed or the progress not stored";
-    const std::string level = std::to_string(GameUtils::stage->levelID);
-    auto attempts = QueryStore(Store(), "SELECT id, level, game_type, accuracy, time_ms FROM stage_attempts");
-    ASSERT_EQ(attempts.size(), 1u);
-    EXPECT_EQ(attempts[0][1], level);
-    EXPECT_EQ(attempts[0][2], "Sorting");
-    EXPECT_NEAR(std::stod(attempts[0][3]), GameUtils::accuracy, 1e-4);
-    EXPECT_GT(std::stoll(attempts[0][4]), 0);
-    // One row per chosen category, with what reached its bin.
-    auto rows = QueryStore(Store(), "SELECT item, correct_answers, incorrect_answers, incorrect_submissions_json "
-                                    "FROM attempt_questions WHERE attempt_id = '" + attempts[0][0] + "'");
-    ASSERT_EQ(rows.size(), played.size());
-    for (const auto& row : rows) {
-      SCOPED_TRACE(row[0]);
-      auto it = played.find(row[0]);
-      ASSERT_NE(it, played.end());
-      EXPECT_EQ(std::stoi(row[1]), it->second.right);
-      EXPECT_EQ(std::stoi(row[2]), it->second.wrong);
-      EXPECT_EQ(nlohmann::json::parse(row[3]), nlohmann::json(it->second.wrongs));
-    }
-    auto progress = QueryStore(Store(), "SELECT stars FROM level_progress WHERE level_id = " + level);
-    ASSERT_EQ(progress.size(), 1u);
-    EXPECT_EQ(progress[0][0], std::to_string(stars));
-    ASSERT_TRUE(RunUntil([&] { return StarsShown() == stars; }));
   }
 };
 
@@ -97,7 +54,8 @@ TEST_F(SortingEndToEnd, AChildSortsEveryPictureRightAndEarnsThreeStars) {
   ASSERT_TRUE(engine().sceneByName("GameComplete"));
   EXPECT_EQ(GameUtils::questionsAsked, 5);  // five right answers fill the meter
   EXPECT_EQ(GameUtils::GetStars(), 3);
-  CheckStored(played, 3);
+  EXPECT_EQ(StarsShown(), 3);
+  ExpectStored(played, "Sorting", 3);
 }
 
 TEST_F(SortingEndToEnd, WrongBinsCostLivesAndMoveOn) {
@@ -110,17 +68,18 @@ TEST_F(SortingEndToEnd, WrongBinsCostLivesAndMoveOn) {
   EXPECT_EQ(GameUtils::curLives, GameUtils::maxLives - 2);
   const int stars = GameUtils::GetStars();
   EXPECT_EQ(stars, 2);  // six right of eight: accuracy 0.75
-  CheckStored(played, stars);
+  EXPECT_EQ(StarsShown(), stars);
+  ExpectStored(played, "Sorting", stars);
 }
 
 TEST_F(SortingEndToEnd, ScreensOfTheDemoAndAnItemByTheSea) {
   GameSorting* g = LaunchToDemo<GameSorting>("1:6");
   ASSERT_NE(g, nullptr);
-  engine().Advance(0.5);
+  RunFor(0.5);
   Shots("sorting-demo-water");
   Press("demoClose");
   ASSERT_TRUE(RunUntil([&] { return g->awaitingDrop(); }));
-  engine().Advance(0.5);
+  RunFor(0.5);
   Shots("sorting-item-water");
 }
 
@@ -129,15 +88,15 @@ TEST_F(SortingEndToEnd, ScreensOfAnItemAndARightBinInTheForest) {
   ASSERT_NE(g, nullptr);
   Press("demoClose");
   ASSERT_TRUE(RunUntil([&] { return g->awaitingDrop(); }));
-  engine().Advance(0.5);
+  RunFor(0.5);
   Shots("sorting-item-forest");
   // Dropped into its bin: the item sinks in, the bin pops, sparkles.
   const auto& q = g->stageQuestions[static_cast<size_t>(g->questionNumber)];
   size_t bin = 0;
   while (bin + 1 < q.options.size() && !q.options[bin]->isAnswer) ++bin;
   Option* item = g->activeOptions.front().get();
-  Drag(item->object().position(), g->targets[bin]->object().position());
-  engine().Advance(0.15);
+  DragWorld(item->object().position(), g->targets[bin]->object().position());
+  RunFor(0.15);
   Shots("sorting-right-forest");
 }
 

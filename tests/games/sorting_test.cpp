@@ -7,7 +7,7 @@
 #include "game/drag_functionality.h"
 #include "games/sorting/bin_row.h"
 #include "games/sorting/game_sorting.h"
-#include "mini_game_fixture.h"
+#include "minigame_fixture.h"
 #include "platform/log.h"
 #include "service/player.h"
 #include "service/stage_attempt_api.h"
@@ -65,23 +65,18 @@ nlohmann::json Item(const std::string& word, const std::vector<std::string>& bin
 class SortingFixture : public minigametest::MiniGameFixture {
  protected:
   Marblemoor::Stage MakeStage(int questions) {
-    Marblemoor::Stage s;
+    Marblemoor::Stage s = MiniGameFixture::MakeStage(Marblemoor::GameType::Sorting, {true, true, false, true},
+                                                     {true, false, true, false});
     s.ID = "6";
     s.worldID = 1;
-    s.levelID = 7;
-    s.gameType = Marblemoor::GameType::Sorting;
     s.optionType = Marblemoor::ItemType::Phoneme;
     s.answerType = Marblemoor::ItemType::StartPhoneme;
     s.totalQuestions = questions;
-    s.optionContents = {true, true, false, true};
-    s.answerContents = {true, false, true, false};
-    s.optionCase = Marblemoor::ItemCase::Lower;
-    s.instructionAudio = minigametest::Silence(kInstruction);
     return s;
   }
   GameSorting* Play(const nlohmann::json& level, const Marblemoor::Stage& s) {
     ServeLevel(level);
-    GameSorting* g = OpenScene<GameSorting>(s, "Sorting");
+    GameSorting* g = Open<GameSorting>(s, "Sorting");
     if (!g || !RunUntil([this] { return DemoShown(); })) return nullptr;
     CloseDemo();
     if (!RunUntil([g] { return g->awaitingDrop(); })) return nullptr;
@@ -97,7 +92,7 @@ class SortingFixture : public minigametest::MiniGameFixture {
     ASSERT_NE(item, nullptr);
     for (auto& bin : g->targets)
       if (bin && bin->item && bin->item->ID == "p." + category) {
-        Drag(item->object().position(), bin->object().position());
+        DragWorld(item->object().position(), bin->object().position());
         return;
       }
     FAIL() << "no bin " << category;
@@ -185,7 +180,7 @@ TEST_F(SortingFixture, AnItemLetGoOutsideTheRowGlidesHomeUnjudged) {
   Option* item = Shown();
   const Vec3 home = item->object().position();
   for (Vec3 away : {Vec3{6, 2.5f, 0}, Vec3{-7, 0, 0}}) {
-    Drag(home, away);
+    DragWorld(home, away);
     Run(0.6);
     EXPECT_FLOAT_EQ(item->object().position().x, home.x);
     EXPECT_FLOAT_EQ(item->object().position().y, home.y);
@@ -226,23 +221,27 @@ TEST_F(SortingFixture, ContentThatCannotBePlayedGivesUpWithOneLineAndNoResult) {
   noBins[0].erase("options");
   nlohmann::json homeless = Level(2);
   homeless[1] = Item("zip", kBins, "z");
+  nlohmann::json unpictured = Level(2);
+  unpictured[1].erase("image");
   struct Case {
     const char* what;
     nlohmann::json level;
-  } cases[] = {{"no bins", noBins}, {"an item with no bin", homeless}};
+  } cases[] = {{"no items", nlohmann::json::array()},
+               {"no bins", noBins},
+               {"an item with no bin", homeless},
+               {"an item without the picture the stage shows", unpictured}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     stagetest::ResetStageState();
     platform::Log::ClearRecent();
     const size_t opened = host->RequestsFor("/stageAttempt").size();
     ServeLevel(c.level);
-    GameSorting* g = OpenScene<GameSorting>(MakeStage(2), "Sorting");
+    GameSorting* g = Open<GameSorting>(MakeStage(2), "Sorting");
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(RunUntil([&] { return g->gaveUp(); }));
-    EXPECT_FALSE(g->gameStarted);
     Run(0.5);  // the stage map is asked for; the scene may go
     int lines = 0;
-    for (const auto& e : platform::Log::Recent()) lines += e.text.find("cannot be played in Sorting") != std::string::npos;
+    for (const auto& e : platform::Log::Recent()) lines += e.text.find("cannot be played") != std::string::npos;
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(host->RequestsFor("/stageAttempt").size(), opened);
     engine().UnloadSceneAsync("Sorting");

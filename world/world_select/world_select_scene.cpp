@@ -1,5 +1,10 @@
 // World select's objects: sky and hills, the sideways list of worlds and
 // the world button template.
+#include "audio/backgrounds/layered_material.h"
+#include "audio/backgrounds/parallax.h"
+#include "audio/characters/character_view.h"
+#include "audio/characters/look_at.h"
+#include "audio/characters/rigs.h"
 #include "game/game_hooks.h"
 #include "platform/audio_clip.h"
 #include "platform/image.h"
@@ -97,8 +102,18 @@ void BuildWorldSelect(Scene& scene) {
   Object* bg = MakeFill(canvas, "background");
   AddPanel(bg, Palette::Sky)->raycastTarget = false;
   AddPanel(MakeBox(bg, "sun", {1, 1}, {-180, -240}, {200, 200}), Palette::Sun, 100)->raycastTarget = false;
-  AddArtLayer(bg, "clouds", "ThemeArt/Landing/clouds");
-  AddArtLayer(bg, "hills", "ThemeArt/Landing/hills_loading");
+  // Clouds drift slowly on their own (a few canvas units a second, so the
+  // screen changes only a few times a second); clouds and hills slide at
+  // their own depths as the worlds scroll by.
+  Object* scenery = MakeFill(bg, "scenery");
+  auto* layers = scenery->AddComponent<LayeredImage>();
+  layers->raycastTarget = false;
+  layers->material.layers = {{"_Clouds", LoadSpriteResource("Parallax/Sky/clouds", 1920)},
+                             {"_Hills", LoadSpriteResource("Parallax/Sky/hills", 1920)}};
+  auto* parallax = scenery->AddComponent<Parallax>();
+  parallax->rend = MakeRef(static_cast<Component*>(layers));
+  parallax->parallaxDamp = 0.3f;
+  parallax->layers = {{"_Hills"}, {"_Clouds", {0, 0}, true, {4.f / 1920, 0}}};
 
   Object* view = MakeBox(canvas, "scrollRect", {0.5f, 0.5f}, {0, -70}, {1920, 640});
   Object* content = CreateUIObject(e, "content", view);
@@ -113,16 +128,30 @@ void BuildWorldSelect(Scene& scene) {
   select->worldButtonTemplate = WorldButtonTemplate(e)->SelfRef();
   select->instrumentalTheme = LoadAudioResource("WorldThemes/MARBLEMOOR_theme_A");
 
+  // The mascot greets the child from the corner and watches the finger.
+  Object* stage = e.CreateObjectIn(scene, "mascotStage");
+  stage->SetLocalPosition({1000, 0, 0});
+  Object* tibo = BuildTibo(e, {{0, 0, 0}, 3, stage});
+  auto* mascot = MakeBox(canvas, "mascot", {0, 0}, {190, 170}, {300, 300})->AddComponent<CharacterView>();
+  mascot->subject = tibo->SelfRef();
+  mascot->worldHeight = 3.1f;
+  auto* look = tibo->AddComponent<LookAt>();
+  look->view = MakeRef(mascot);
+  look->faceOffset = {0, 0.3f};
+
   auto* drag = view->AddComponent<DragScroll>();
   drag->content = MakeRef(contentRect);
   drag->vertical = false;
-  drag->afterMove = [ref = MakeRef(select), contentRef = MakeRef(contentRect), viewRef = MakeRef(RectTransform::Of(*view))] {
+  drag->afterMove = [ref = MakeRef(select), contentRef = MakeRef(contentRect), viewRef = MakeRef(RectTransform::Of(*view)),
+                     parallaxRef = MakeRef(parallax)] {
     RectTransform* c = contentRef.get();
     RectTransform* v = viewRef.get();
     WorldSelect* s = ref.get();
     if (!c || !v || !s) return;
     const float overflow = std::max(0.f, c->sizeDelta.x - v->CanvasRect().w);
     s->SetScroll(overflow > 0 ? -c->anchoredPosition.x / overflow : 0);
+    // The hills move a quarter of the worlds' scroll, the clouds less.
+    if (Parallax* p = parallaxRef.get()) p->SetParallax(-c->anchoredPosition.x / 1920 * 0.25f, 0);
   };
 }
 

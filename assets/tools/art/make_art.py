@@ -16,11 +16,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import avatars  # noqa: E402
+import characters  # noqa: E402
 import icons  # noqa: E402
 import interface  # noqa: E402
 import monsters  # noqa: E402
 import options  # noqa: E402
 import play_pieces  # noqa: E402
+import parallax  # noqa: E402
 import scenes  # noqa: E402
 
 ART = os.path.normpath(os.path.join(HERE, "..", "..", "art"))
@@ -35,12 +37,14 @@ def pictures():
         yield f"ThemeArt/Options/Pairing/{theme}", options.pairing_option(theme)
         yield f"ThemeArt/Options/Filling/{theme}", play_pieces.filling_tile(theme)
         yield f"ThemeArt/Options/Sorting/{theme}", play_pieces.sorting_bin(theme)
+        yield f"ThemeArt/Options/BubblePop/{theme}", options.bubble_option(theme)
         for game in ("Match", "Pair", "Fill", "TrueOrFalse"):
             yield f"ThemeArt/Icons/{game}/{theme}", icons.icon(game, theme)
     for world in range(1, 26):
         yield f"ThemeArt/WorldScenery/world{world:02d}", scenes.scenery(world)
         yield f"ThemeArt/Options/Collection/world{world:02d}", options.collection_option(world)
     yield "ThemeArt/Options/Building/tile", options.building_option()
+    yield "ThemeArt/Options/BubblePop/heart", options.heart_bubble()
     for game in ("Build", "Identify", "Sorting"):
         yield f"ThemeArt/Icons/{game}", icons.icon(game)
     for name in monsters.ORDER:
@@ -56,6 +60,8 @@ def pictures():
     yield "ThemeArt/Landing/clouds", scenes.landing_clouds()
     yield from interface.pictures()
     yield from avatars.pictures()
+    yield from characters.pictures()
+    yield from parallax.pictures()
 
 
 def main():

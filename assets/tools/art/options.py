@@ -395,3 +395,40 @@ def item_picture(name):
         svg.rect(70, 52, 116, 60, 30, fill=darker(c, 0.1))
         svg.circle(128, 112, 9, fill="#ffe066", **_st("#f59f00", 3))
     return svg.text()
+
+
+# --- bubble-pop bubbles: a soap bubble tinted by theme, and the recovery heart ---------------
+
+BUBBLE_TINT = {"water": "#74c0fc", "cave": "#b197fc", "forest": "#8ce99a", "moor": "#da77f2", "sky": "#ffa8c5",
+               "winter": "#99e9f2"}
+
+
+def _bubble(svg, tint):
+    # A clear middle (the word sits there), a coloured rim and a bright sheen.
+    svg.circle(150, 150, 140, fill=svg.radial([(0, "#ffffff", 0.9), (0.62, "#ffffff", 0.82), (0.86, lighter(tint, 0.45), 0.85),
+                                              (1, tint, 0.95)]), stroke=darker(tint, 0.25), stroke_width=7)
+    svg.path("M58,108 Q76,58 132,42", stroke="#ffffff", stroke_width=16, fill="none", stroke_linecap="round",
+             stroke_opacity=0.9)
+    svg.circle(64, 138, 8, fill="#ffffff", fill_opacity=0.85)
+    svg.path("M236,196 Q222,232 188,248", stroke="#ffffff", stroke_width=9, fill="none", stroke_linecap="round",
+             stroke_opacity=0.6)
+
+
+def bubble_option(theme):
+    svg = Svg(300, 300, f"bubble-{theme}")
+    _bubble(svg, BUBBLE_TINT[theme])
+    return svg.text()
+
+
+def heart_bubble():
+    svg = Svg(300, 300, "bubble-heart")
+    _bubble(svg, "#ff8787")
+    s = 62
+    x, y = 150, 156
+    heart = (f"M{fmt(x)},{fmt(y + s * 0.9)} C{fmt(x - s * 1.5)},{fmt(y - s * 0.1)} {fmt(x - s * 0.8)},{fmt(y - s * 1.1)} "
+             f"{fmt(x)},{fmt(y - s * 0.35)} C{fmt(x + s * 0.8)},{fmt(y - s * 1.1)} {fmt(x + s * 1.5)},{fmt(y - s * 0.1)} "
+             f"{fmt(x)},{fmt(y + s * 0.9)} Z")
+    svg.path(heart, fill=svg.radial([(0, "#ffa8a8"), (1, "#ff5c5c")], cx=0.35, cy=0.3, r=0.75), stroke="#c92a2a",
+             stroke_width=7, stroke_linejoin="round")
+    svg.ellipse(120, 122, 14, 9, fill="#ffffff", fill_opacity=0.75)
+    return svg.text()

@@ -1,0 +1,21 @@
+#pragma once
+// Reginald, the creature of the hiding-place game, and the scene "Caves"
+// that stages him: a layered cave background with parallax, two hiding
+// places a screen apart, the jar, and the BackgroundController.
+#include <memory>
+
+#include "audio/characters/rigs.h"
+
+namespace Marblemoor {
+
+// Hidden (or peeking, when "hideHeight" is above 0.5) behind his spot;
+// "reveal" pops him up, then he runs off to the right at "runSpeed"
+// (TranslateOnMove), dances while "gameComplete" is set, or celebrates
+// while "seriesComplete" is set; "hide" hides him again.
+std::shared_ptr<const platform::AnimatorController> ReginaldController();
+platform::Object* BuildReginald(platform::Engine& e, const RigOptions& o = {});
+
+// Registers the scene "Caves".
+void RegisterCavesScene(platform::Engine& engine);
+
+}  // namespace Marblemoor

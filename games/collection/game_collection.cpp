@@ -1,0 +1,236 @@
+#include "games/collection/game_collection.h"
+
+#include <algorithm>
+
+#include "audio/audio_controller.h"
+#include "content/art_by_theme.h"
+#include "content/asset_manager.h"
+#include "content/item_bank.h"
+#include "game/drag_functionality.h"
+#include "game/game_utils.h"
+#include "game/item_check.h"
+#include "game/option.h"
+#include "game/stage_scene.h"
+#include "games/collection/monster_rig.h"
+#include "platform/image.h"
+#include "shell/collection_utils.h"
+#include "shell/event_constants.h"
+#include "shell/event_manager.h"
+#include "world/world_bank.h"
+#include "world/world_builder.h"
+
+namespace Marblemoor {
+
+using namespace platform;
+
+namespace {
+int StageWorld() { return GameUtils::stage ? GameUtils::stage->worldID : 0; }
+
+// The world's monster by name: the world record's, else the stage map's.
+std::string MonsterName(int world) {
+  if (const World* w = WorldBank::GetWorld(world); w && !w->monster.empty()) return w->monster;
+  return WorldBuilder::monster;
+}
+}  // namespace
+
+void GameCollection::OnCloned(const CloneMap& map) {
+  StageGame::OnCloned(map);
+  for (auto& t : optionTemplates) t = map.Remap(t);
+  optionArt = map.Remap(optionArt);
+  monsterWM = map.Remap(monsterWM);
+  monsterPicture = map.Remap(monsterPicture);
+  monsterHappyPicture = map.Remap(monsterHappyPicture);
+  monsterAnswer = map.Remap(monsterAnswer);
+  target = map.Remap(target);
+  for (auto& d : demoOptions) d = map.Remap(d);
+  demoMonster = map.Remap(demoMonster);
+  background = map.Remap(background);
+}
+
+// Scene creation: the theme's background and the world's treats; after the
+// common steps, the world's monster.
+void GameCollection::PrepareScene() {
+  ClearAnswerMarker();
+  ArtByTheme* art = ArtByTheme::getInstance();
+  if (!art) return;
+  if (SpriteRenderer* bg = background.get())
+    if (auto sprite = art->GetBackgroundByTheme(StageTheme())) bg->sprite = sprite;
+  if (auto treat = art->GetCollectionArtByWorld(StageWorld())) {
+    if (SpriteRenderer* o = optionArt.get()) o->sprite = treat;
+    for (auto& d : demoOptions)
+      if (Image* img = d.get()) img->sprite = treat;
+  }
+}
+
+void GameCollection::Awake() {
+  StageGame::Awake();
+  SetMonsterArt();
+}
+
+void GameCollection::SetMonsterArt() {
+  std::shared_ptr<const Sprite> neutral, happy;
+  if (AssetManager* assets = AssetManager::GetInstance())
+    if (auto rig = assets->GetWorldAnims(stage.worldID); rig && rig->monsterAnim) {
+      neutral = rig->monsterAnim->Pose("neutral");
+      happy = rig->monsterAnim->Pose("happy");
+    }
+  // Until the world's bundle has loaded, the built-in pictures of the
+  // same monster.
+  const std::string name = MonsterName(stage.worldID);
+  if (ArtByTheme::GetIndexByMonster(name) >= 0) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (!neutral) neutral = LoadSpriteResource("ThemeArt/Monsters/" + lower + "/neutral", 512);
+    if (!happy) happy = LoadSpriteResource("ThemeArt/Monsters/" + lower + "/happy", 512);
+  }
+  if (SpriteRenderer* m = monsterPicture.get(); m && neutral) m->sprite = neutral;
+  if (SpriteRenderer* m = monsterHappyPicture.get(); m && happy) m->sprite = happy;
+  if (Image* d = demoMonster.get(); d && happy) d->sprite = happy;
+}
+
+void GameCollection::SetQuestions(const nlohmann::json& items) {
+  stageQuestions.clear();
+  ItemBank* bank = ItemBank::GetInstance();
+  if (!bank || !items.is_array() || items.empty()) {
+    GiveUp("the level has no items");
+    return;
+  }
+  for (const nlohmann::json& element : items) {
+    StageQuestion q;
+    q.question = bank->ExtractThisItem(element);
+    if (!q.question) {
+      GiveUp("an item of the level could not be read");
+      return;
+    }
+    if (std::string lack = WhatItemLacks(*q.question, stage.answerContents); !lack.empty()) {
+      GiveUp(lack);
+      return;
+    }
+    const auto options = element.is_object() ? element.find("options") : element.end();
+    if (element.is_object() && options != element.end()) {
+      const nlohmann::json list = options->is_array() ? *options : nlohmann::json::array({*options});
+      for (const nlohmann::json& o : list)
+        if (auto item = bank->ExtractThisItem(o)) q.options.push_back(std::move(item));
+    }
+    if (q.options.size() > kPlaces) q.options.resize(kPlaces);  // no place for the rest
+    const std::string name = "item \"" + q.question->ID + "\"";
+    if (q.options.empty()) {
+      GiveUp(name + " has no options");
+      return;
+    }
+    if (std::none_of(q.options.begin(), q.options.end(), [](const auto& o) { return o->isAnswer; })) {
+      GiveUp(name + " has no right option");
+      return;
+    }
+    for (const auto& o : q.options)
+      if (std::string lack = WhatItemLacks(*o, stage.optionContents); !lack.empty()) {
+        GiveUp(lack);
+        return;
+      }
+    stageQuestions.push_back(std::move(q));
+  }
+}
+
+void GameCollection::ComputeLayout() { optionPositions.assign(kOptionPositions.begin(), kOptionPositions.end()); }
+
+void GameCollection::ClearAnswerMarker() {
+  Answer* a = monsterAnswer.get();
+  if (!a) return;
+  if (Object* b = a->bubble.get()) b->SetActive(false);
+  if (TextMesh* t = a->textMesh.get()) t->object().SetActive(false);
+  if (SpriteRenderer* i = a->image.get()) i->object().SetActive(false);
+  if (Object* icon = a->audioIcon.get()) icon->SetActive(false);
+}
+
+// The item in the monster's bubble, spoken when the contents have sound.
+void GameCollection::BuildQuestion() {
+  wrongThisQuestion = 0;
+  ClearAnswerMarker();
+  const StageQuestion& q = stageQuestions[questionNumber];
+  if (Answer* a = monsterAnswer.get(); a && q.question) {
+    a->SetItem(stage, *q.question, stage.answerContents);
+    ArrangeMarker(*a);
+  }
+}
+
+void GameCollection::PresentQuestion() {
+  const StageQuestion& q = stageQuestions[questionNumber];
+  Ref<GameCollection> self = MakeRef(this);
+  for (size_t i = 0; i < q.options.size() && i < optionPositions.size(); ++i) {
+    Ref<Object> pick = Lumora::UI::CollectionUtils::RandomMemberOfArray(optionTemplates);
+    Object* tmpl = pick.get();
+    if (!tmpl) continue;
+    Object* copy = engine().Spawn(*tmpl, optionPositions[i]);
+    copy->SetLocalRotation(0);
+    Option* option = copy->GetComponent<Option>();
+    if (!option) {
+      engine().Destroy(copy);
+      continue;
+    }
+    option->item = q.options[i];
+    const OptionContent& c = stage.optionContents;
+    option->SetItemProperties(c.hasAudio, c.hasImage, c.hasText, stage.optionCase);
+    ArrangeFace(*option, look);
+    copy->SetActive(true);
+    if (DragFunctionality* drag = option->dragFunc.get()) {
+      drag->SetDFProperties(option, target.get(), true, false, false);
+      drag->gameCallback.Add([self](Option& o) {
+        if (GameCollection* g = self.get()) g->SubmissionAttempt(o);
+      });
+    }
+    activeOptions.push_back(MakeRef(option));
+  }
+}
+
+void GameCollection::SubmissionAttempt(Option& option) {
+  if (gameOver() || !option.item || questionNumber >= QuestionCount()) return;
+  const StageQuestion& q = stageQuestions[questionNumber];
+  const bool correct = option.item->isAnswer;
+  RecordAnswer(q.question ? q.question->ID : std::string(), {option.item->ID}, correct);
+  GameUtils::StartQuestionTimer();  // the next drop is timed from this one
+  if (correct) {
+    EventManager::TriggerEvent(std::string(EventConstants::questionCorrect));
+    if (Animator* m = monsterWM.get()) m->SetTrigger("eat");
+    std::erase_if(activeOptions, [&](const Ref<Option>& o) { return !o || o.get() == &option; });
+    engine().Destroy(&option.object());
+    const bool rightLeft = std::any_of(activeOptions.begin(), activeOptions.end(), [](const Ref<Option>& o) {
+      return o && o->item && o->item->isAnswer;
+    });
+    if (!rightLeft) CorrectComplete();
+    return;
+  }
+  GameUtils::ToggleOption(option, true);
+  if (DragFunctionality* drag = option.dragFunc.get()) drag->Release();
+  Incorrect();
+}
+
+void GameCollection::CorrectComplete() {
+  const bool clean = wrongThisQuestion == 0;
+  EventManager::TriggerEvent(
+      std::string(clean ? EventConstants::questionComplete : EventConstants::questionCompleteImperfect));
+  GameUtils::Correct(clean ? 1.f : 0.5f);
+  if (Answer* a = monsterAnswer.get())
+    if (Object* b = a->bubble.get()) b->SetActive(false);
+  StartRoutine(PauseAndLoadNewQuestion(true));
+}
+
+void GameCollection::Incorrect() {
+  GameUtils::Incorrect();
+  ++wrongThisQuestion;
+  if (GameUtils::curLives <= 0) {
+    GameOver();
+    return;
+  }
+  if (auto* audio = AudioController::getInstance()) audio->Instruction();
+  if (wrongThisQuestion >= 2) StartRoutine(HintRoutine(kHintDelay));
+}
+
+// Greys out every option that is not an answer.
+Routine GameCollection::HintRoutine(float delay) {
+  co_await WaitSeconds{delay};
+  for (auto& ref : activeOptions)
+    if (Option* o = ref.get(); o && o->item && !o->item->isAnswer) GameUtils::ToggleOption(*o, true);
+  GameUtils::SendGameEvent(".optionsDisabled");
+}
+
+}  // namespace Marblemoor
