@@ -22,6 +22,9 @@
 #include "games/register_games.h"
 #include "rewards/completion/end_screen.h"
 #include "rewards/top_bar.h"
+#include "rewards/links/load_document.h"
+#include "rewards/links/screenshot.h"
+#include "rewards/store/store_scene.h"
 #include "world/stage_select/stage_select_screen.h"
 #include "world/world_select/world_select.h"
 #include "shell/base_scene.h"
@@ -112,6 +115,10 @@ bool Game::Boot() {
   base.extras.push_back([](Scene& s) { Marblemoor::AddContentToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Marblemoor::AddTopBarToBaseScene(s); });
+  base.extras.push_back([](Scene& s) { Marblemoor::AddStoreToBaseScene(s); });
+  base.extras.push_back([](Scene& s) {
+    Engine::Current()->CreateObjectIn(s, "Screenshot")->AddComponent<Marblemoor::Screenshot>();
+  });
   base.extras.push_back([](Scene& s) { Lumora::API::AddHealthCheck(s); });
   // Screen starts, sign-ins and sign-outs go to the service's usage log.
   base.extras.push_back([](Scene&) {
@@ -130,6 +137,7 @@ bool Game::Boot() {
   RegisterWorldSelectScene(e);
   RegisterCavesScene(e);
   CharacterVoice::Install();
+  Marblemoor::RegisterDocumentsScene(e);
   GameUtils::InstallHooks();
   e.LoadSceneNow("UI");
   return ok;

@@ -88,7 +88,7 @@ int PlayFilling(StageBench& b, GameFilling* g) {
     for (auto& o : g->activeOptions)
       if (o && ((o->item->ID == gap->name()) == right)) option = o.get();
     if (!option) break;
-    b.Drag(option->object().position(), gap->position());
+    b.DragWorld(option->object().position(), gap->position());
     ++drops;
     if (!right) b.engine().Advance(0.6);
   }
@@ -106,7 +106,7 @@ int PlaySorting(StageBench& b, GameSorting* g) {
     const bool right = drops % 4 != 3;
     size_t bin = 0;
     while (bin + 1 < q.options.size() && q.options[bin]->isAnswer != right) ++bin;
-    b.Drag(g->activeOptions.front()->object().position(), g->targets[bin]->object().position());
+    b.DragWorld(g->activeOptions.front()->object().position(), g->targets[bin]->object().position());
     ++drops;
   }
   return drops;
@@ -118,6 +118,7 @@ void BM_FillingStageOfEightSentences(benchmark::State& state) {
     StageBench b(Sentences());
     state.ResumeTiming();
     GameFilling* g = b.Open<GameFilling>(FillStage(), "Filling");
+    b.Press("demoClose");
     const int drops = g ? PlayFilling(b, g) : 0;
     state.PauseTiming();
     if (!b.Completed()) state.SkipWithError("the stage did not end");
@@ -135,6 +136,7 @@ void BM_SortingStageOfNineItems(benchmark::State& state) {
     StageBench b(SortItems());
     state.ResumeTiming();
     GameSorting* g = b.Open<GameSorting>(SortStage(), "Sorting");
+    b.Press("demoClose");
     const int drops = g ? PlaySorting(b, g) : 0;
     state.PauseTiming();
     if (!b.Completed()) state.SkipWithError("the stage did not end");
@@ -149,6 +151,7 @@ BENCHMARK(BM_SortingStageOfNineItems)->Unit(benchmark::kMillisecond)->Iterations
 void BM_FillingFrameDuringAQuestion(benchmark::State& state) {
   StageBench b(Sentences());
   GameFilling* g = b.Open<GameFilling>(FillStage(), "Filling");
+  b.Press("demoClose");
   b.StepUntil([&] { return g->awaitingDrop(); });
   for (auto _ : state) b.engine().Step(1.0 / 60);
   state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());
@@ -158,6 +161,7 @@ BENCHMARK(BM_FillingFrameDuringAQuestion)->Unit(benchmark::kMicrosecond)->Repeti
 void BM_SortingFrameDuringAQuestion(benchmark::State& state) {
   StageBench b(SortItems());
   GameSorting* g = b.Open<GameSorting>(SortStage(), "Sorting");
+  b.Press("demoClose");
   b.StepUntil([&] { return g->awaitingDrop(); });
   for (auto _ : state) b.engine().Step(1.0 / 60);
   state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());

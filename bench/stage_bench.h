@@ -1,7 +1,6 @@
 #pragma once
-// A mini-game's stage booted headless on the virtual clock over an
-// in-process backend (no network), with a scripted child's presses and
-// drags, for the stage benchmarks.
+// A booted game, headless on the virtual clock, with a level and its media
+// served from memory (no network): what the mini-game benchmarks play on.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "platform/ui.h"
 #include "service/api_utils.h"
 #include "service/player.h"
+#include "service/stage_attempt_api.h"
 #include "tests/content/fake_content_host.h"
 #include "tests/content/media_fixtures.h"
 
@@ -28,6 +28,7 @@ struct StageBench {
     platform::Log::SetEcho(false);
     Marblemoor::GameUtils::Reset();
     Lumora::API::Player::Reset();
+    Lumora::API::StageAttemptAPI::questionsAsked.clear();
     Marblemoor::GameSettings s;
     s.dataDir = (std::filesystem::temp_directory_path() / "mm-bench-stage").string();
     s.headless = true;
@@ -64,47 +65,71 @@ struct StageBench {
     game->engine().Advance(0.5);
   }
   platform::Engine& engine() { return game->engine(); }
+  void Frame() { engine().Step(1.0 / 60); }
   template <class F>
   bool StepUntil(F done, int frames = 20000) {
-    for (int i = 0; i < frames && !done(); ++i) engine().Step(1.0 / 60);
+    for (int i = 0; i < frames && !done(); ++i) Frame();
     return done();
   }
-  // Opens the stage's scene and closes its demonstration.
-  template <class Game>
-  Game* Open(const Marblemoor::Stage& s, const std::string& scene) {
+  bool Completed() { return engine().sceneByName("GameComplete") != nullptr; }
+  // Opens the stage's scene as the router does, up to its demonstration.
+  template <class G>
+  G* Open(const Marblemoor::Stage& s, const std::string& scene) {
     Marblemoor::GameUtils::stage = s;
     engine().LoadSceneAsync(scene);
-    Game* g = nullptr;
-    StepUntil([&] { return (g = engine().FindFirstOfType<Game>()) != nullptr; });
+    G* g = nullptr;
+    StepUntil([&] { return (g = engine().FindFirstOfType<G>()) != nullptr; });
     StepUntil([&] {
       platform::Object* d = engine().FindByName("demo");
       return d && d->activeInHierarchy();
     });
-    if (platform::Object* close = engine().FindByName("demoClose")) {
-      platform::Vec2 p = platform::RectTransform::Of(*close)->CanvasRect().Center();
-      game->ui().input().Push({platform::InputEvent::Kind::PointerDown, p, {}});
-      game->ui().input().Push({platform::InputEvent::Kind::PointerUp, p, {}});
-      engine().Step(1.0 / 60);
-    }
     return g;
   }
-  bool Completed() { return engine().sceneByName("GameComplete") != nullptr; }
-  // A finger carrying what lies at `from` to `to`, a frame a step.
-  void Drag(platform::Vec3 from, platform::Vec3 to) {
-    using K = platform::InputEvent::Kind;
-    auto at = [](platform::Vec3 w) {
-      platform::Vec3 s = platform::Camera::main()->WorldToScreen(w);
-      return platform::Vec2{s.x, s.y};
-    };
-    game->ui().input().Push({K::PointerDown, at(from), {}});
-    engine().Step(1.0 / 60);
+  void Push(platform::InputEvent::Kind kind, platform::Vec2 at) { game->ui().input().Push({kind, at, {}}); }
+  void Press(const std::string& name) {
+    platform::Object* o = engine().FindByName(name);
+    if (!o) return;
+    const platform::Vec2 p = platform::RectTransform::Of(*o)->CanvasRect().Center();
+    Push(platform::InputEvent::Kind::PointerDown, p);
+    Push(platform::InputEvent::Kind::PointerUp, p);
+    Frame();
+  }
+  platform::Vec2 Screen(platform::Vec3 w) {
+    const platform::Vec3 s = platform::Camera::main()->WorldToScreen(w);
+    return {s.x, s.y};
+  }
+  void TapWorld(platform::Vec3 w) {
+    Push(platform::InputEvent::Kind::PointerDown, Screen(w));
+    Push(platform::InputEvent::Kind::PointerUp, Screen(w));
+    Frame();
+  }
+  void DragWorld(platform::Vec3 from, platform::Vec3 to) {
+    Push(platform::InputEvent::Kind::PointerDown, Screen(from));
+    Frame();
     for (int i = 1; i <= 4; ++i) {
-      game->ui().input().Push({K::PointerMove, at(platform::Vec3::Lerp(from, to, i / 4.f)), {}});
-      engine().Step(1.0 / 60);
+      Push(platform::InputEvent::Kind::PointerMove, Screen(platform::Vec3::Lerp(from, to, i / 4.f)));
+      Frame();
     }
-    game->ui().input().Push({K::PointerUp, at(to), {}});
-    engine().Step(1.0 / 60);
+    Frame();
+    Push(platform::InputEvent::Kind::PointerUp, Screen(to));
+    Frame();
   }
 };
+
+inline Marblemoor::Stage MakeStage(Marblemoor::GameType type, Marblemoor::OptionContent options,
+                                   Marblemoor::OptionContent answer, const std::string& instruction) {
+  Marblemoor::Stage s;
+  s.ID = "5";
+  s.worldID = 1;
+  s.levelID = 7;
+  s.gameType = type;
+  s.optionsOnScreen = 5;
+  s.totalQuestions = 10;
+  s.optionLifespan = 9;
+  s.optionContents = options;
+  s.answerContents = answer;
+  s.instructionAudio = platform::LoadAudioResource("Feedback/Instruction/" + instruction);
+  return s;
+}
 
 }  // namespace stagebench

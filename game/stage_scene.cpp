@@ -102,6 +102,7 @@ StageSceneParts BuildStageScene(Scene& scene, const std::string& theme) {
   page->prefs.displayBackButton = true;
   // No dark strip over the hearts and the meter: the game's own sky shows.
   page->prefs.displayBar = false;
+  page->prefs.displayBagBtn = true;  // hearts from the backpack
   return parts;
 }
 

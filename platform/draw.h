@@ -46,6 +46,14 @@ class Presenter {
   virtual void Present(const DrawList& list) = 0;
   // Paints the list offscreen at the canvas size and writes a PNG.
   virtual bool SaveScreenshot(const DrawList& list, const std::string& pngPath) = 0;
+  // Paints the list at a chosen size (the canvas scaled to fit, as a screen
+  // of that size shows it) and writes a PNG. Presenters that paint only at
+  // one size use that.
+  virtual bool SaveScreenshotAt(const DrawList& list, const std::string& pngPath, int width, int height) {
+    (void)width;
+    (void)height;
+    return SaveScreenshot(list, pngPath);
+  }
 };
 
 }  // namespace platform

@@ -28,6 +28,7 @@ class UISystem : public System {
   InputQueue& input() { return input_; }
   const DrawList& lastFrame() const { return frame_; }
   void SetPresenter(Presenter* p) { presenter_ = p; }
+  Presenter* presenter() const { return presenter_; }
   // While false, presses do not act as clicks (during screen loads).
   void SetTouchAsPointerClicks(bool on) { clicksEnabled_ = on; }
   bool touchAsPointerClicks() const { return clicksEnabled_; }

@@ -100,6 +100,7 @@ Routine TopBar::animateAlert(std::string text) {
     displayBook = false;
     SetActive(bookMarker, false);
     if (auto* overlay = Lumora::UI::OverlayScreen::instance.get()) overlay->ShowInventory(true);
+    if (showBooksInBackpack) showBooksInBackpack();
   }
   if (barBackground) barBackground->color = kAlertColor;
   if (alertText) alertText->color = kAlertColor;
@@ -150,7 +151,10 @@ Routine TopBar::Hearts(int n) {
   }
 }
 
-void TopBar::ForceSync() { RewardCount::SyncData(); }
+void TopBar::ForceSync() {
+  RewardCount::SyncData();
+  if (reloadBackpack) reloadBackpack();
+}
 
 void TopBar::MuteBackgroundAudio() {
   MusicSwitch::Toggle();

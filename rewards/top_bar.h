@@ -5,6 +5,7 @@
 // with a TopBarPrefs record. The bar also runs the world-unlocked alert
 // and the animation of hearts being added. One live instance, in the base
 // scene.
+#include <functional>
 #include <string>
 
 #include "platform/engine.h"
@@ -28,6 +29,11 @@ class TopBar : public platform::ComponentOf<TopBar> {
   platform::Ref<platform::Text> avatarLetter;
   platform::Ref<platform::Object> muteIcon, raisedMuteIcon, heartEffect, bookMarker;
   std::shared_ptr<const platform::Sprite> backIcon, leaveIcon;
+
+  // The backpack, when the store is built: reload it from the profile, and
+  // show only its books.
+  static inline std::function<void()> reloadBackpack;
+  static inline std::function<void()> showBooksInBackpack;
 
   std::string avatarString;
   bool showAlert = false;

@@ -17,9 +17,9 @@ Accounts::Accounts(Storage& storage, HashPool& pool, Clock clock, int64_t tokenL
       lifetime_(tokenLifetimeSeconds),
       cost_(cost),
       decoyHash_(HashSecret(RandomHex(16), cost)),
-      users_(clock_, kUserThrottle),
-      classes_(clock_, kClassThrottle),
-      addresses_(clock_, kAddressThrottle) {}
+      users_(storage, clock_, kUserThrottle, "user"),
+      classes_(storage, clock_, kClassThrottle, "class"),
+      addresses_(storage, clock_, kAddressThrottle, "address") {}
 
 namespace {
 

@@ -1,16 +1,50 @@
 #include "server/health_routes.h"
 
+#include <chrono>
+
 #include "server/json_reply.h"
 #include "server/version.h"
 
 namespace server {
+namespace {
 
-void RegisterHealthRoutes(Router& router, Storage& storage) {
-  // The most asked route (reachability checks): its answer is made once.
-  router.Get("/health", [body = nlohmann::json{{"version", kServiceVersion}}.dump()](const Request&, Response& res) {
-    res.status = 200;
-    res.SetContent(body, "application/json");
-  }, Router::Work::kQuick);
+int64_t SteadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr int64_t kCheckGoodFor = 1'000'000'000;
+
+}  // namespace
+
+bool DatabaseHealth::Fresh() const { return SteadyNanos() < goodUntil_.load(std::memory_order_relaxed); }
+
+bool DatabaseHealth::Check() {
+  try {
+    storage_.CheckReachable();
+  } catch (const StorageError&) {
+    goodUntil_ = 0;
+    return false;
+  }
+  goodUntil_ = SteadyNanos() + kCheckGoodFor;
+  return true;
+}
+
+void RegisterHealthRoutes(Router& router, Storage& storage, DatabaseHealth& health) {
+  // The most asked route (reachability checks): its answer is made once,
+  // and while a recent check holds it is given without asking the database.
+  router.Get("/health", [body = nlohmann::json{{"version", kServiceVersion}}.dump(), &health](const Request&,
+                                                                                             Response& res) {
+    if (health.Fresh() || health.Check()) {
+      res.status = 200;
+      res.SetContent(body, "application/json");
+      return;
+    }
+    ReplyJson(res, 503,
+              {{"message", "the service cannot reach its database; try again in a moment"},
+               {"version", kServiceVersion}});
+    res.SetHeader("Retry-After", "1");
+  }, [&health] { return health.Fresh(); });
   router.Get("/mm/version", [&storage](const Request&, Response& res) {
     ReplyJson(res, 200,
               {{"name", kServiceName},

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "server/answer_head.h"
+#include "server/client_address.h"
 #include "server/http_loop.h"
 #include "server/json_reply.h"
 #include "server/request_parser.h"
@@ -53,10 +54,11 @@ asio::awaitable<bool> OnPool(WorkerPool& pool, const std::string& key, Job job) 
       asio::use_awaitable);
 }
 
-void RunHandler(const Router::Route& route, const Request& req, Response& res) {
+void RunHandler(const Router::Route& route, const Request& req, Response& res, const HttpServer::Hooks& hooks) {
   try {
     route.handler(req, res);
   } catch (const StorageUnavailable& e) {
+    if (hooks.storageUnavailable) hooks.storageUnavailable();
     std::fprintf(stderr, "marblemoor-service: request failed: %s\n", e.what());
     res = Response{};
     ReplyError(res, 503, "the service cannot reach its database; try again in a moment");
@@ -115,7 +117,7 @@ asio::awaitable<void> Connection::ServeRequests() {
     waiting_ = false;
 
     Request& req = parser.request();
-    req.remoteAddress = remote_;
+    req.remoteAddress = ClientAddress(remote_, req, shared_.trustedProxies);
     ++shared_.busy;
     ClearDeadline();
     Response res;
@@ -176,8 +178,8 @@ asio::awaitable<void> Connection::Handle(Request& req, Response& res, std::strin
     co_return;
   }
   route = found->pattern;
-  if (found->work == Router::Work::kQuick) {
-    RunHandler(*found, req, res);
+  if (found->work == Router::Work::kQuick || (found->quickNow && found->quickNow())) {
+    RunHandler(*found, req, res, shared_.hooks);
     co_return;
   }
   // One client's requests (one token) run in the order they were read, so
@@ -186,7 +188,9 @@ asio::awaitable<void> Connection::Handle(Request& req, Response& res, std::strin
   const std::string key = req.Header("authorization");
   WorkerPool& pool =
       found->work == Router::Work::kHashing && shared_.hashingPool ? *shared_.hashingPool : shared_.pool;
-  const bool ran = co_await OnPool(pool, key, [found, &req, &res] { RunHandler(*found, req, res); });
+  const bool ran = co_await OnPool(pool, key, [this, found, &req, &res] {
+    RunHandler(*found, req, res, shared_.hooks);
+  });
   if (!ran) {
     res = Response{};
     ReplyError(res, 503, "the service is busy; try again in a moment");

@@ -28,6 +28,7 @@ struct HttpServer::Shared {
   HttpLimits limits;
   int latencyMs = 0;
   Hooks hooks;
+  std::vector<std::string> trustedProxies;
   WorkerPool* hashingPool = nullptr;  // for Router::Work::kHashing; else `pool`
   std::atomic<int> busy{0};      // requests read and not yet answered
   std::atomic<int> stopAcks{0};  // loops that have taken the stop in

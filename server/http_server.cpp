@@ -110,6 +110,7 @@ void HttpServer::Loop::Sweep() {
 HttpServer::HttpServer(Settings settings, const Router& router, WorkerPool& pool, Hooks hooks)
     : settings_(std::move(settings)),
       shared_(new Shared{router, pool, settings_.limits, settings_.latencyMs, std::move(hooks)}) {
+  shared_->trustedProxies = settings_.trustedProxies;
   const size_t count = settings_.ioThreads == 0 ? 1 : settings_.ioThreads;
   for (size_t i = 0; i < count; ++i) loops_.push_back(std::make_unique<Loop>(*shared_));
 }

@@ -41,10 +41,12 @@ class HttpServer {
     size_t ioThreads = 1;
     HttpLimits limits;
     int latencyMs = 0;        // added before every answer
+    std::vector<std::string> trustedProxies;  // see ClientAddress
   };
   struct Hooks {
     std::function<void(const AnsweredRequest&)> answered;  // on the I/O thread
     std::function<void()> tick;  // on each I/O thread every 100 ms and as it ends
+    std::function<void()> storageUnavailable;  // a handler found the database away
   };
 
   HttpServer(Settings settings, const Router& router, WorkerPool& pool, Hooks hooks);

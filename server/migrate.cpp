@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kTables[] = {"service_settings", "users",          "sessions",        "level_progress",
                                    "player_items",     "world_mastery",  "stage_attempts",  "attempt_questions",
                                    "groups",           "group_members",  "card_keys",       "password_resets",
-                                   "usage_log"};
+                                   "usage_log",        "throttle_counts"};
 
 std::vector<std::string> Columns(sqlite3* db, const std::string& table) {
   std::vector<std::string> columns;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "server/client_address.h"
+
 namespace server {
 namespace {
 
@@ -98,6 +100,8 @@ std::string UsageText() {
          "  --drain-timeout-ms N    on SIGTERM, time for answers in flight to finish (default 5000)\n"
          "  --token-lifetime S      seconds a sign-in token is good for (default 604800, a week;\n"
          "                          0 issues tokens that are already expired, to try the expired path)\n"
+         "  --trusted-proxy ADDR    believe X-Forwarded-For and X-Real-IP from this address only (a load\n"
+         "                          balancer; repeat or separate by commas for several; default: from nobody)\n"
          "  --database URL          keep everything in PostgreSQL (postgresql://...) instead of the SQLite file\n"
          "  --demo                  create the demo accounts once and print how to sign in as each\n"
          "  --help                  show this text\n"
@@ -135,7 +139,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     const auto& numbers = NumberOptions();
     auto number = std::find_if(numbers.begin(), numbers.end(), [&](const NumberOption& o) { return name == o.name; });
     const bool known = number != numbers.end() || name == "--host" || name == "--data-dir" || name == "--content" ||
-                       name == "--database";
+                       name == "--database" || name == "--trusted-proxy";
     if (!known) return fail("unknown option '" + name + "'");
     if (!value) {
       if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
@@ -162,6 +166,17 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         return fail("--database needs a postgresql://... address");
       }
       options.database = *value;
+    } else if (name == "--trusted-proxy") {
+      std::string_view list = *value;
+      while (true) {
+        const size_t comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        const std::string address = NormalAddress(item);
+        if (address.empty()) return fail("--trusted-proxy needs IP addresses, not '" + std::string(item) + "'");
+        options.trustedProxies.push_back(address);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+      }
     }
   }
   if (options.dataDir.empty()) return fail("no data folder: pass --data-dir or set XDG_DATA_HOME or HOME");

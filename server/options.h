@@ -20,8 +20,9 @@ struct ServiceOptions {
   int queueLimit = 1024;              // requests waiting for a worker before 503
   HttpLimits limits;
   int tokenLifetimeSeconds = 7 * 24 * 3600;  // how long a sign-in token is good for
-  bool demo = false;
-  std::string database;               // postgresql://...; empty: SQLite in the data folder                  // create and print the demo accounts
+  bool demo = false;                  // create and print the demo accounts
+  std::string database;               // postgresql://...; empty: SQLite in the data folder
+  std::vector<std::string> trustedProxies;  // peers whose X-Forwarded-For is believed
 };
 
 // The cores this process may run on (its affinity mask), at least one.

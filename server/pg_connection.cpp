@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <string_view>
 
 namespace server::pg {
 
@@ -23,6 +24,20 @@ int64_t Result::Changed() const {
   return text && *text ? std::strtoll(text, nullptr, 10) : 0;
 }
 
+namespace {
+
+// Errors that say the server is going or not ready (a restart), not that
+// the statement was wrong: connection exceptions (class 08) and operator
+// intervention by shutdown (57P01-57P03).
+bool LinkLost(const Result& result) {
+  const char* state = result.ErrorState();
+  if (!state) return false;
+  const std::string_view code(state);
+  return code.starts_with("08") || code == "57P01" || code == "57P02" || code == "57P03";
+}
+
+}  // namespace
+
 Connection::~Connection() {
   if (conn_) PQfinish(conn_);
 }
@@ -39,6 +54,7 @@ std::string Connection::Open() {
 
 Result Connection::Exec(const std::string& sql, const std::vector<Param>& params) {
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+    if (inTransaction_) throw StorageUnavailable("the database went away during a transaction");
     // The link broke earlier (a database restart): try once to make it again.
     if (conn_) PQreset(conn_);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) throw StorageUnavailable("the database cannot be reached");
@@ -52,7 +68,9 @@ Result Connection::Exec(const std::string& sql, const std::vector<Param>& params
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     std::string error = PQerrorMessage(conn_);
     while (!error.empty() && error.back() == '\n') error.pop_back();
-    if (PQstatus(conn_) != CONNECTION_OK) throw StorageUnavailable("the database went away: " + error);
+    if (PQstatus(conn_) != CONNECTION_OK || LinkLost(result)) {
+      throw StorageUnavailable("the database went away: " + error);
+    }
     throw StorageError("database error: " + error);
   }
   return result;
@@ -74,19 +92,23 @@ Result Connection::Exec(const char* sql, std::initializer_list<Param> params) {
 
 Transaction::Transaction(Connection& connection, const char* begin) : connection_(connection) {
   connection_.Exec(begin);
+  connection_.inTransaction_ = true;
 }
 
 Transaction::~Transaction() {
-  if (done_) return;
-  try {
-    connection_.Exec("ROLLBACK");
-  } catch (const StorageError&) {
+  if (!done_) {
+    try {
+      connection_.Exec("ROLLBACK");
+    } catch (const StorageError&) {
+    }
   }
+  connection_.inTransaction_ = false;
 }
 
 void Transaction::Commit() {
   connection_.Exec("COMMIT");
   done_ = true;
+  connection_.inTransaction_ = false;
 }
 
 }  // namespace server::pg

@@ -43,6 +43,8 @@ class Result {
   // Rows changed by an INSERT, UPDATE or DELETE.
   int64_t Changed() const;
   ExecStatusType Status() const { return PQresultStatus(result_.get()); }
+  // The SQLSTATE of a failed statement, or null.
+  const char* ErrorState() const { return PQresultErrorField(result_.get(), PG_DIAG_SQLSTATE); }
 
  private:
   std::unique_ptr<PGresult, void (*)(PGresult*)> result_;
@@ -63,8 +65,12 @@ class Connection {
   std::mutex& mutex() { return mutex_; }
 
  private:
+  friend class Transaction;
   std::string url_;
   PGconn* conn_ = nullptr;
+  // Inside a transaction a broken link is not made anew: the statements
+  // after it would run outside the transaction, each on its own.
+  bool inTransaction_ = false;
   std::mutex mutex_;
 };
 

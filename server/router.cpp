@@ -35,6 +35,10 @@ void Router::Add(std::string_view method, std::string_view pattern, Handler hand
 }
 
 void Router::Get(std::string_view pattern, Handler handler, Work work) { Add("GET", pattern, std::move(handler), work); }
+void Router::Get(std::string_view pattern, Handler handler, std::function<bool()> quickNow) {
+  Add("GET", pattern, std::move(handler), Work::kBlocking);
+  routes_.back().quickNow = std::move(quickNow);
+}
 void Router::Post(std::string_view pattern, Handler handler, Work work) {
   Add("POST", pattern, std::move(handler), work);
 }

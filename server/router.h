@@ -5,6 +5,7 @@
 // log shows, so values in the path (ids, file names) stay out of it.
 // The router knows nothing of the HTTP library: the transport hands it a
 // Request and sends the Response it fills.
+#include <functional>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -31,12 +32,18 @@ class Router {
     std::regex regex;
     Handler handler;
     Work work = Work::kBlocking;
+    // For a blocking route: when this says yes at the time of a request,
+    // the handler runs straight on the connection's thread instead (it
+    // knows then that it will not block).
+    std::function<bool()> quickNow;
   };
 
   void Get(std::string_view pattern, Handler handler, Work work = Work::kBlocking);
   void Post(std::string_view pattern, Handler handler, Work work = Work::kBlocking);
   void Put(std::string_view pattern, Handler handler, Work work = Work::kBlocking);
   void Delete(std::string_view pattern, Handler handler, Work work = Work::kBlocking);
+  // A GET route that blocks only sometimes (see Route::quickNow).
+  void Get(std::string_view pattern, Handler handler, std::function<bool()> quickNow);
 
   // The route whose method and pattern fit the request (HEAD finds the GET
   // route), with req.matches filled; nullptr when none does.

@@ -125,6 +125,14 @@ constexpr Migration kMigrations[] = {
      "  action TEXT NOT NULL,"
      "  at INTEGER NOT NULL"
      ");"},
+    {4, "failure counts of the slowing down, shared by every instance",
+     "CREATE TABLE throttle_counts ("
+     "  key TEXT PRIMARY KEY NOT NULL,"
+     "  failures INTEGER NOT NULL,"
+     "  last_failure INTEGER NOT NULL,"
+     "  forget_at INTEGER NOT NULL"
+     ");"
+     "CREATE INDEX throttle_counts_by_forget_at ON throttle_counts (forget_at);"},
 };
 
 }  // namespace

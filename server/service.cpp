@@ -95,7 +95,8 @@ std::string Service::Start() {
   }
 
   router_ = std::make_unique<Router>();
-  RegisterHealthRoutes(*router_, *storage_);
+  health_ = std::make_unique<DatabaseHealth>(*storage_);
+  RegisterHealthRoutes(*router_, *storage_, *health_);
   RegisterContentRoutes(*router_, options_.contentDir);
   RegisterGameRoutes(*router_, *game_);
 
@@ -108,9 +109,11 @@ std::string Service::Start() {
   settings.ioThreads = static_cast<size_t>(options_.ioThreads > 0 ? options_.ioThreads : cores);
   settings.limits = options_.limits;
   settings.latencyMs = options_.latencyMs;
+  settings.trustedProxies = options_.trustedProxies;
   HttpServer::Hooks hooks;
   hooks.answered = [this](const AnsweredRequest& answered) { log_.Write(answered); };
   hooks.tick = [this] { log_.Flush(); };
+  hooks.storageUnavailable = [this] { health_->Away(); };
   http_ = std::make_unique<HttpServer>(std::move(settings), *router_, *pool_, std::move(hooks));
   hashingPool_ = std::make_unique<WorkerPool>(DefaultHashThreads(), 1000);
   http_->SetHashingPool(*hashingPool_);

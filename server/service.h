@@ -13,6 +13,7 @@
 
 namespace server {
 
+class DatabaseHealth;
 class HttpServer;
 struct GameServices;
 class Router;
@@ -50,6 +51,7 @@ class Service {
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<GameServices> game_;
   std::string demoText_;
+  std::unique_ptr<DatabaseHealth> health_;
   std::unique_ptr<Router> router_;
   std::unique_ptr<WorkerPool> pool_;
   std::unique_ptr<WorkerPool> hashingPool_;  // sign-ins and other password work

@@ -41,6 +41,12 @@ class SqliteStorage final : public Storage {
   std::optional<SessionRecord> FindSession(const std::string& tokenDigest) override;
   void DeleteExpiredSessions(int64_t now) override;
 
+  std::optional<ThrottleCount> FindThrottle(const std::string& key) override;
+  ThrottleCount CountFailure(const std::string& key, int64_t now, int64_t forgetAfter) override;
+  void ClearThrottle(const std::string& key) override;
+  void PruneThrottles(int64_t now) override;
+  void CheckReachable() override;
+
   std::vector<LevelProgress> ProgressOf(const std::string& userId) override;
   void MergeProgress(const std::string& userId, const std::vector<LevelProgress>& progress) override;
   void ChangeProfile(const std::string& userId, const ProfileChange& change) override;

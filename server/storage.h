@@ -45,6 +45,12 @@ struct PurchaseResult {
 enum class UseItemsResult { kDone, kNotHeld };
 enum class CloseAttemptResult { kDone, kNotFound, kAlreadyClosed };
 
+// Failures counted against one key of the slowing down (see Throttle).
+struct ThrottleCount {
+  int64_t failures = 0;
+  int64_t lastFailure = 0;
+};
+
 struct ProfileChange {
   std::optional<int> startingWorld;
   std::optional<bool> placementComplete;
@@ -92,6 +98,18 @@ class Storage {
                              int64_t expiresAt) = 0;
   virtual std::optional<SessionRecord> FindSession(const std::string& tokenDigest) = 0;
   virtual void DeleteExpiredSessions(int64_t now) = 0;
+
+  // Failure counts of the slowing down, kept in the store so that every
+  // instance on it counts alike. A count is forgotten at
+  // lastFailure + forgetAfter: CountFailure then starts again from 1.
+  virtual std::optional<ThrottleCount> FindThrottle(const std::string& key) = 0;
+  virtual ThrottleCount CountFailure(const std::string& key, int64_t now, int64_t forgetAfter) = 0;
+  virtual void ClearThrottle(const std::string& key) = 0;
+  // Removes the counts already forgotten at `now`.
+  virtual void PruneThrottles(int64_t now) = 0;
+
+  // Raises StorageUnavailable when the database cannot be reached.
+  virtual void CheckReachable() = 0;
 
   // Per-player state.
   virtual std::vector<LevelProgress> ProgressOf(const std::string& userId) = 0;

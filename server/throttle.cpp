@@ -4,43 +4,34 @@
 
 namespace server {
 
-Throttle::Throttle(Clock clock, ThrottleRule rule) : clock_(std::move(clock)), rule_(rule) {}
+namespace {
+// Every this many failures an instance removes the forgotten counts.
+constexpr uint32_t kPruneEvery = 512;
+}  // namespace
 
-int64_t Throttle::WaitLocked(const Entry& entry, int64_t now) const {
-  if (entry.failures <= rule_.freeFailures) return 0;
-  if (now - entry.lastFailure >= rule_.forgetAfter) return 0;
-  const int doublings = std::min(entry.failures - rule_.freeFailures - 1, 40);
-  const int64_t wait = std::min(rule_.longestWait, rule_.firstWait << doublings);
-  return std::max<int64_t>(0, entry.lastFailure + wait - now);
+Throttle::Throttle(Storage& storage, Clock clock, ThrottleRule rule, std::string scope)
+    : storage_(storage), clock_(std::move(clock)), rule_(rule), scope_(std::move(scope)) {}
+
+int64_t Throttle::Wait(const ThrottleRule& rule, const ThrottleCount& count, int64_t now) {
+  if (count.failures <= rule.freeFailures) return 0;
+  if (now - count.lastFailure >= rule.forgetAfter) return 0;
+  const int64_t doublings = std::min<int64_t>(count.failures - rule.freeFailures - 1, 40);
+  const int64_t wait = std::min(rule.longestWait, rule.firstWait << doublings);
+  return std::max<int64_t>(0, count.lastFailure + wait - now);
 }
 
 int64_t Throttle::WaitFor(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  auto it = entries_.find(key);
-  return it == entries_.end() ? 0 : WaitLocked(it->second, clock_());
+  std::optional<ThrottleCount> count = storage_.FindThrottle(StoredKey(key));
+  return count ? Wait(rule_, *count, clock_()) : 0;
 }
 
 void Throttle::Failed(const std::string& key) {
   const int64_t now = clock_();
-  std::lock_guard lock(mutex_);
-  PruneLocked(now);
-  Entry& entry = entries_[key];
-  if (now - entry.lastFailure >= rule_.forgetAfter) entry.failures = 0;
-  ++entry.failures;
-  entry.lastFailure = now;
+  storage_.CountFailure(StoredKey(key), now, rule_.forgetAfter);
+  // Bounded storage under a spray of keys: the quiet ones go.
+  if (failures_.fetch_add(1) % kPruneEvery == kPruneEvery - 1) storage_.PruneThrottles(now);
 }
 
-void Throttle::Succeeded(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  entries_.erase(key);
-}
-
-void Throttle::PruneLocked(int64_t now) {
-  // Bounded memory under a spray of keys: forget the quiet ones.
-  if (entries_.size() < 100000) return;
-  std::erase_if(entries_, [&](const auto& item) { return now - item.second.lastFailure >= rule_.forgetAfter; });
-  if (entries_.size() < 200000) return;
-  std::erase_if(entries_, [&](const auto& item) { return item.second.failures <= rule_.freeFailures; });
-}
+void Throttle::Succeeded(const std::string& key) { storage_.ClearThrottle(StoredKey(key)); }
 
 }  // namespace server

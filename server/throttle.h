@@ -4,12 +4,14 @@
 // after each failure, up to a cap. A success clears the key; failures are
 // forgotten after a quiet while. A child who mistypes gets in at once, a
 // script that tries every code is held to a handful of tries an hour.
+// The counts live in the store, so every instance of the service on one
+// database slows a key down alike, and a restart forgets nothing.
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "server/clock.h"
+#include "server/storage.h"
 
 namespace server {
 
@@ -22,25 +24,25 @@ struct ThrottleRule {
 
 class Throttle {
  public:
-  Throttle(Clock clock, ThrottleRule rule);
+  // `scope` keeps the keys of different rules apart in the store.
+  Throttle(Storage& storage, Clock clock, ThrottleRule rule, std::string scope);
 
   // Seconds until the key may try again; 0 when it may try now.
   int64_t WaitFor(const std::string& key);
   void Failed(const std::string& key);
   void Succeeded(const std::string& key);
 
- private:
-  struct Entry {
-    int failures = 0;
-    int64_t lastFailure = 0;
-  };
-  int64_t WaitLocked(const Entry& entry, int64_t now) const;
-  void PruneLocked(int64_t now);
+  // The wait a count asks for at `now`.
+  static int64_t Wait(const ThrottleRule& rule, const ThrottleCount& count, int64_t now);
 
+ private:
+  std::string StoredKey(const std::string& key) const { return scope_ + "/" + key; }
+
+  Storage& storage_;
   Clock clock_;
   ThrottleRule rule_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Entry> entries_;
+  std::string scope_;
+  std::atomic<uint32_t> failures_{0};  // counted by this process, to prune now and then
 };
 
 }  // namespace server

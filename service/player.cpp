@@ -240,7 +240,10 @@ void Player::ModifyMarbles(int64_t amount) {
 }
 
 void Player::BuyItem(const std::string& itemId) {
-  RewardAPI::BuyItem(itemId, [](HttpStatusCode status, json) { LogAnswer(status, "Item Bought", "Item Not Bought"); });
+  RewardAPI::BuyItem(itemId, [itemId](HttpStatusCode status, json body) {
+    LogAnswer(status, "Item Bought", "Item Not Bought");
+    if (PlayerHooks::purchaseAnswered) PlayerHooks::purchaseAnswered(itemId, static_cast<int>(status), body);
+  });
 }
 
 void Player::UseItems(const std::vector<std::string>& itemIds) {

@@ -31,6 +31,8 @@ struct PlayerHooks {
   // A granted book joins the backpack; the top bar shows its book marker.
   static inline std::function<void(const nlohmann::json& storeItem)> addBook;
   static inline std::function<void()> showBookMarker;
+  // The service answered a purchase (the store keeps the record in step).
+  static inline std::function<void(const std::string& itemId, int status, const nlohmann::json& body)> purchaseAnswered;
   // World select's retry flags: a send succeeded (no send under way any
   // more) or failed (no longer waiting for an answer, so it tries again).
   static inline std::function<void()> progressSent;
@@ -45,6 +47,7 @@ struct PlayerHooks {
     buyItem = nullptr;
     addBook = nullptr;
     showBookMarker = nullptr;
+    purchaseAnswered = nullptr;
     progressSent = nullptr;
     progressNotSent = nullptr;
   }

@@ -88,6 +88,10 @@ bool OffscreenPresenter::SaveScreenshot(const DrawList& list, const std::string&
   return PaintToPng(list, pngPath, width, height);
 }
 
+bool OffscreenPresenter::SaveScreenshotAt(const DrawList& list, const std::string& pngPath, int w, int h) {
+  return PaintToPng(list, pngPath, w, h);
+}
+
 struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -116,6 +120,8 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
   if (SDL_GetRendererInfo(w->impl_->renderer, &info) == 0) Log::Info(std::string("Renderer: ") + info.name);
   SDL_RenderSetLogicalSize(w->impl_->renderer, static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight));
   w->impl_->painter = std::make_unique<Painter>(w->impl_->renderer);
+  int pw = 0, ph = 0;
+  if (SDL_GetRendererOutputSize(w->impl_->renderer, &pw, &ph) == 0) Device::SetScreenSize(pw, ph);
   SDL_StartTextInput();
   return w;
 }
@@ -144,6 +150,11 @@ void Window::Present(const DrawList& list) {
 }
 
 bool Window::SaveScreenshot(const DrawList& list, const std::string& pngPath) { return PaintToPng(list, pngPath); }
+
+bool Window::SaveScreenshotAt(const DrawList& list, const std::string& pngPath, int width, int height) {
+  return PaintToPng(list, pngPath, width, height);
+}
+
 
 namespace {
 std::string KeyName(SDL_Keycode k) {
@@ -184,6 +195,10 @@ bool Window::PumpEvents(InputQueue& queue, Engine& engine) {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           impl_->dirty = true;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          int pw = 0, ph = 0;
+          if (SDL_GetRendererOutputSize(impl_->renderer, &pw, &ph) == 0) Device::SetScreenSize(pw, ph);
+        }
         if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
           engine.NotifyResumed();
         break;

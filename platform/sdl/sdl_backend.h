@@ -32,6 +32,7 @@ class OffscreenPresenter : public Presenter {
   int height = 1080;
   void Present(const DrawList&) override {}
   bool SaveScreenshot(const DrawList& list, const std::string& pngPath) override;
+  bool SaveScreenshotAt(const DrawList& list, const std::string& pngPath, int width, int height) override;
 };
 
 class Window : public Presenter {
@@ -40,6 +41,7 @@ class Window : public Presenter {
   ~Window() override;
   void Present(const DrawList& list) override;
   bool SaveScreenshot(const DrawList& list, const std::string& pngPath) override;
+  bool SaveScreenshotAt(const DrawList& list, const std::string& pngPath, int width, int height) override;
   // Moves pending SDL events into the queue; returns false on quit.
   bool PumpEvents(InputQueue& queue, Engine& engine);
   bool presentedOnce() const { return presented_; }

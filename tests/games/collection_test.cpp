@@ -5,6 +5,7 @@
 #include "content/art_by_theme.h"
 #include "game/drag_functionality.h"
 #include "game/effects_on_click.h"
+#include "platform/touch_area.h"
 #include "platform/usage.h"
 #include "game/option.h"
 #include "games/collection/game_collection.h"
@@ -74,10 +75,13 @@ TEST_F(CollectionTest, AQuestionWithThreeRightOptionsNeedsThreeDrops) {
   EXPECT_EQ(bubble->textMesh->text, "s");
   EXPECT_EQ(bubble->onClick->audioClip, g->stageQuestions[0].question->audioFile);
   ASSERT_EQ(g->activeOptions.size(), 6u);
+  const auto* mouth = Named("monster")->GetComponent<platform::TouchArea2D>();
+  EXPECT_GE(std::min(mouth->size.x, mouth->size.y), 2 * kOneCentimetre);
   for (int k = 0; k < 6; ++k) {
     SCOPED_TRACE(k);
     Option* o = g->activeOptions[k].get();
     EXPECT_EQ(o->object().position(), GameCollection::kOptionPositions[k]);
+    EXPECT_GE(o->objectCollider->size.x * o->object().localScale().x, 1.5f * kOneCentimetre);
     EXPECT_TRUE(o->image->object().activeSelf());  // the picture, not the word
     EXPECT_FALSE(o->textMesh->object().activeSelf());
   }

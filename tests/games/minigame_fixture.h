@@ -31,6 +31,9 @@ inline nlohmann::json ItemRecord(const std::string& id, const std::string& type 
 class MiniGameFixture : public stagetest::StageFixture {
  protected:
   static constexpr float kInstruction = 1.0f;
+  // One centimetre in world units on a 6-inch 16:9 phone: its screen is
+  // 13.28 cm wide and shows the whole 17.78-unit-wide world.
+  static constexpr float kOneCentimetre = 17.78f / 13.28f;
 
   void SetUp() override {
     StageFixture::SetUp();

@@ -261,6 +261,59 @@ TEST_P(AccountRoutes, TheUsageLogKeepsActionsForTheTokensUserAndRefusesBigRecord
             (std::vector<std::vector<std::string>>{{"", "Orvex@Landing"}, {id, "LOGGED_IN"}}));
 }
 
+// Ten unknown codes from one address, then the eleventh is slowed down.
+void GuessClassCodes(GameService& service, int port, const httplib::Headers& from) {
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_EQ(service.CallAt(port, "GET", "/group?groupCode=8,8,8," + std::to_string(i), "", "", from).status, 404);
+  }
+}
+
+TEST(ForwardedAddresses, BehindTheTrustedProxyEachDeviceIsCountedApartAndNobodyElseMayPretend) {
+  // Without a trusted proxy the header changes nothing: one address.
+  GameService direct;
+  ASSERT_TRUE(direct.ok()) << direct.Problem();
+  GuessClassCodes(direct, direct.port(), {{"X-Forwarded-For", "203.0.113.1"}});
+  EXPECT_EQ(direct.Call("GET", "/group?groupCode=8,8,8,8", "", "", {{"X-Forwarded-For", "203.0.113.2"}}).status, 429);
+
+  // Behind a proxy on 127.0.0.1 the devices it names are apart.
+  GameService proxied({"--trusted-proxy", "127.0.0.1"});
+  ASSERT_TRUE(proxied.ok()) << proxied.Problem();
+  GuessClassCodes(proxied, proxied.port(), {{"X-Forwarded-For", "203.0.113.1"}});
+  const std::string next = "/group?groupCode=8,8,8,8";
+  EXPECT_EQ(proxied.Call("GET", next, "", "", {{"X-Forwarded-For", "203.0.113.1"}}).status, 429);
+  // A device claiming another address in front of what the proxy appended
+  // stays itself.
+  EXPECT_EQ(proxied.Call("GET", next, "", "", {{"X-Forwarded-For", "198.51.100.7, 203.0.113.1"}}).status, 429);
+  EXPECT_EQ(proxied.Call("GET", next, "", "", {{"X-Forwarded-For", "203.0.113.2"}}).status, 404);
+  EXPECT_EQ(proxied.Call("GET", next, "", "", {{"X-Real-IP", "203.0.113.3"}}).status, 404);
+  // The proxy's own address is one more address.
+  EXPECT_EQ(proxied.Call("GET", next).status, 404);
+}
+
+TEST(SharedLimits, WrongTriesOnOneInstanceSlowDownTheOthers) {
+  GameService service({}, "postgresql");
+  if (!service.skipReason().empty()) GTEST_SKIP() << service.skipReason();
+  ASSERT_TRUE(service.ok()) << service.Problem();
+  const int other = service.StartPeer();
+  ASSERT_GT(other, 0) << service.peer(0).Stderr();
+  GuessClassCodes(service, service.port(), {});
+  ExpectRefusal(service.CallAt(other, "GET", "/group?groupCode=" + service.sheet().classCode), 429);
+
+  // A player's wrong codes counted on one instance hold the player on the
+  // other too, even with the right code.
+  const auto student = *service.sheet().Find("student");
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(service.Call("POST", "/user/authenticate", "",
+                           json{{"username", student.username}, {"password", "9,9,9,9"}})
+                  .status,
+              401);
+  }
+  Answer held = service.CallAt(other, "POST", "/user/authenticate", "",
+                               json{{"username", student.username}, {"password", student.secret}}.dump());
+  ExpectRefusal(held, 429);
+  EXPECT_FALSE(held.text.find("token") != std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, AccountRoutes, ::testing::Values("sqlite", "postgresql"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

@@ -49,11 +49,27 @@ std::vector<std::vector<std::string>> GameService::Query(const std::string& sql)
 
 GameService::~GameService() = default;
 
+namespace {
+
+std::vector<std::string> LaunchArgs(const testsupport::TempDir& dir, const std::filesystem::path& content,
+                                    const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {"--port", "0", "--data-dir", (dir / "data").string(), "--content",
+                                   content.string(), "--demo"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+}  // namespace
+
+int GameService::StartPeer(const std::vector<std::string>& extraArgs) {
+  std::vector<std::string> args = LaunchArgs(dir_, contentDir(), args_);
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  peers_.push_back(std::make_unique<testsupport::ServiceProcess>(args));
+  return peers_.back()->WaitListening(std::chrono::seconds(30));
+}
+
 void GameService::Launch() {
-  std::vector<std::string> args = {"--port", "0", "--data-dir", (dir_ / "data").string(), "--content",
-                                   contentDir().string(), "--demo"};
-  args.insert(args.end(), args_.begin(), args_.end());
-  process_ = std::make_unique<testsupport::ServiceProcess>(args);
+  process_ = std::make_unique<testsupport::ServiceProcess>(LaunchArgs(dir_, contentDir(), args_));
   port_ = process_->WaitListening(std::chrono::seconds(30));
   sheet_ = {};
   // The sheet follows the listening line; its last line names the last student.
@@ -76,11 +92,11 @@ void GameService::Kill() {
   process_->WaitExit();
 }
 
-Answer GameService::Call(const std::string& method, const std::string& path, const std::string& token,
-                         const std::string& body) {
-  httplib::Client client("127.0.0.1", port_);
+Answer GameService::CallAt(int port, const std::string& method, const std::string& path, const std::string& token,
+                           const std::string& body, const httplib::Headers& extra) {
+  httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(30, 0);
-  httplib::Headers headers;
+  httplib::Headers headers = extra;
   if (!token.empty()) headers.emplace("Authorization", token);
   httplib::Result result = method == "GET"    ? client.Get(path, headers)
                            : method == "POST" ? client.Post(path, headers, body, "application/json")

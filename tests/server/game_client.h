@@ -46,7 +46,12 @@ class GameService {
   std::filesystem::path database() const { return dir_ / "data" / "marblemoor.db"; }  // SQLite only
 
   Answer Call(const std::string& method, const std::string& path, const std::string& token = "",
-              const std::string& body = "");
+              const std::string& body = "", const httplib::Headers& extra = {}) {
+    return CallAt(port_, method, path, token, body, extra);
+  }
+  // The same on another instance (see StartPeer).
+  Answer CallAt(int port, const std::string& method, const std::string& path, const std::string& token = "",
+                const std::string& body = "", const httplib::Headers& extra = {});
   Answer Call(const std::string& method, const std::string& path, const std::string& token,
               const nlohmann::json& body) {
     return Call(method, path, token, body.dump());
@@ -57,12 +62,19 @@ class GameService {
   void Restart();
   void Kill();
 
+  // Another instance on the same store (database and data folder) with the
+  // same arguments; its port, 0 when it did not start. It runs until
+  // KillPeer or the end of the test.
+  int StartPeer(const std::vector<std::string>& extraArgs = {});
+  testsupport::ServiceProcess& peer(size_t n) { return *peers_.at(n); }
+
  private:
   void Launch();
 
   testsupport::TempDir dir_;
   std::vector<std::string> args_;
   std::unique_ptr<testsupport::ServiceProcess> process_;
+  std::vector<std::unique_ptr<testsupport::ServiceProcess>> peers_;
   int port_ = 0;
   testsupport::DemoSheet sheet_;
   std::string databaseUrl_;  // postgresql://... or empty

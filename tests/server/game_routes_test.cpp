@@ -596,6 +596,7 @@ TEST(GameRoutesDatabaseDown, WhilePostgresqlIsAwayTheServiceAnswers503AndComesBa
                          json::array({{{"playerID", id}, {"level", 1}, {"isMastered", true}, {"stars", 3}}}))
                 .status,
             200);
+  EXPECT_EQ(service.Call("GET", "/health").status, 200);
   const std::string name = service.databaseUrl().substr(service.databaseUrl().rfind('/') + 1);
   // The database goes away: no new connections, the open ones cut.
   Admin(service.databaseUrl(), "ALTER DATABASE " + name + " ALLOW_CONNECTIONS false");
@@ -606,8 +607,14 @@ TEST(GameRoutesDatabaseDown, WhilePostgresqlIsAwayTheServiceAnswers503AndComesBa
     ASSERT_TRUE(away.body.is_object()) << away.text;
     EXPECT_TRUE(away.body["message"].is_string());
   }
+  // The health check says so too (a load balancer takes the instance out).
+  Answer health = service.Call("GET", "/health");
+  EXPECT_EQ(health.status, 503) << health.text;
+  ASSERT_TRUE(health.body.is_object()) << health.text;
+  EXPECT_TRUE(health.body["message"].is_string());
   // Back again: every connection makes its link anew on its next request.
   Admin(service.databaseUrl(), "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true");
+  EXPECT_EQ(service.Call("GET", "/health").status, 200);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(service.Call("GET", "/world", token).status, 200);
   EXPECT_EQ(service.Call("GET", "/stage/world/1", token).body[0]["starsEarned"], 3);
 }

@@ -1,13 +1,17 @@
 // Slowing down guessing, on a clock the test moves: a child who mistypes
-// gets in at once, a script trying every code is held to a few tries.
+// gets in at once, a script trying every code is held to a few tries. The
+// counts live in the store, so every test runs on both engines, and two
+// stores on one database (two instances of the service) count together.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "server/accounts.h"
-#include "server/sqlite_storage.h"
 #include "server/throttle.h"
 #include "server/throttle_rules.h"
+#include "tests/server/engine_store.h"
 #include "tests/support/temp_dir.h"
 
 using server::Accounts;
@@ -15,9 +19,25 @@ using server::Throttle;
 
 namespace {
 
-TEST(Throttle, FreeTriesThenDoublingWaitsUpToTheCapAndASuccessClears) {
+class Throttles : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    place = servertest::NewStorePlace(GetParam(), dir);
+    if (!place.skipReason.empty()) GTEST_SKIP() << place.skipReason;
+    std::string error;
+    store = servertest::OpenStore(place, error);
+    ASSERT_TRUE(store) << error;
+  }
+
+  testsupport::TempDir dir;
+  servertest::StorePlace place;
+  std::unique_ptr<server::Storage> store;
   int64_t now = 1000;
-  Throttle throttle([&] { return now; }, {3, 2, 60, 3600});
+  server::Clock clock = [this] { return now; };
+};
+
+TEST_P(Throttles, FreeTriesThenDoublingWaitsUpToTheCapAndASuccessClears) {
+  Throttle throttle(*store, clock, {3, 2, 60, 3600}, "t");
   for (int i = 0; i < 3; ++i) throttle.Failed("k");
   EXPECT_EQ(throttle.WaitFor("k"), 0);  // three free failures
   throttle.Failed("k");
@@ -39,12 +59,60 @@ TEST(Throttle, FreeTriesThenDoublingWaitsUpToTheCapAndASuccessClears) {
   EXPECT_EQ(throttle.WaitFor("k"), 0);
 }
 
-class GuessingTest : public ::testing::Test {
+TEST_P(Throttles, InstancesOnOneDatabaseCountTogetherAndRulesStayApart) {
+  std::string error;
+  std::unique_ptr<server::Storage> other = servertest::OpenStore(place, error);
+  ASSERT_TRUE(other) << error;
+  const server::ThrottleRule rule{3, 2, 60, 3600};
+  Throttle here(*store, clock, rule, "t"), there(*other, clock, rule, "t"), otherRule(*other, clock, rule, "u");
+  // Failures spread over two instances count as one key's.
+  for (int i = 0; i < 2; ++i) here.Failed("k");
+  for (int i = 0; i < 2; ++i) there.Failed("k");
+  EXPECT_EQ(here.WaitFor("k"), 2);
+  EXPECT_EQ(there.WaitFor("k"), 2);
+  EXPECT_EQ(otherRule.WaitFor("k"), 0);  // the same key under another rule
+  // A success on one clears it on the other.
+  there.Succeeded("k");
+  EXPECT_EQ(here.WaitFor("k"), 0);
+
+  // Failures counted at the same moment from many threads of two
+  // instances are all counted.
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 40; ++i) {
+    threads.emplace_back([&, i] { (i % 2 ? here : there).Failed("burst"); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(store->FindThrottle("t/burst")->failures, 40);
+  EXPECT_EQ(here.WaitFor("burst"), 60);
+}
+
+TEST_P(Throttles, ForgottenCountsArePrunedAndTheRestKept) {
+  Throttle shortMemory(*store, clock, {1, 2, 60, 100}, "short");
+  Throttle longMemory(*store, clock, {1, 2, 60, 10000}, "long");
+  shortMemory.Failed("a");
+  longMemory.Failed("a");
+  now += 100;
+  store->PruneThrottles(now);
+  EXPECT_FALSE(store->FindThrottle("short/a"));
+  ASSERT_TRUE(store->FindThrottle("long/a"));
+  EXPECT_EQ(store->FindThrottle("long/a")->failures, 1);
+  // A count past its quiet time starts again even before it is pruned.
+  now += 10000;
+  longMemory.Failed("a");
+  EXPECT_EQ(store->FindThrottle("long/a")->failures, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Throttles, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+class GuessingTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server::InitSecrets());
+    const servertest::StorePlace place = servertest::NewStorePlace(GetParam(), dir);
+    if (!place.skipReason.empty()) GTEST_SKIP() << place.skipReason;
     std::string error;
-    store = server::SqliteStorage::Open(dir / "marblemoor.db", error);
+    store = servertest::OpenStore(place, error);
     ASSERT_TRUE(store) << error;
     accounts = std::make_unique<Accounts>(*store, pool, [this] { return now; }, 3600, server::HashCost{1, 8192});
     server::GroupRecord room{"class-1", "teacher", "Class", "1,2,3,4", "avatar-1", 0};
@@ -65,13 +133,13 @@ class GuessingTest : public ::testing::Test {
   }
 
   testsupport::TempDir dir;
-  std::unique_ptr<server::SqliteStorage> store;
+  std::unique_ptr<server::Storage> store;
   server::HashPool pool{2, 100};
   int64_t now = 1'000'000;
   std::unique_ptr<Accounts> accounts;
 };
 
-TEST_F(GuessingTest, ACorrectCodeAfterThreeWrongOnesGetsInAtOnce) {
+TEST_P(GuessingTest, ACorrectCodeAfterThreeWrongOnesGetsInAtOnce) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(accounts->Authenticate("kid0", "1,1,1,1").status, Accounts::SignIn::kRefused);
   EXPECT_EQ(accounts->Authenticate("kid0", "3,0,5,0").status, Accounts::SignIn::kSignedIn);
   // ... and the count starts again.
@@ -79,7 +147,7 @@ TEST_F(GuessingTest, ACorrectCodeAfterThreeWrongOnesGetsInAtOnce) {
   EXPECT_EQ(accounts->Authenticate("kid0", "3,0,5,0").status, Accounts::SignIn::kSignedIn);
 }
 
-TEST_F(GuessingTest, AThousandWrongCodesInAMinuteAreHeldToAFewChecks) {
+TEST_P(GuessingTest, AThousandWrongCodesInAMinuteAreHeldToAFewChecks) {
   // A script sends 1,000 wrong codes against one class within a minute,
   // spread over its players.
   int checked = 0, slowed = 0;
@@ -107,11 +175,14 @@ TEST_F(GuessingTest, AThousandWrongCodesInAMinuteAreHeldToAFewChecks) {
   EXPECT_GT((1296.0 / 2) / (24.0 * 3600 / static_cast<double>(rule.longestWait)), 4.0);
 }
 
-TEST_F(GuessingTest, AnUnknownUserIsSlowedDownLikeAKnownOne) {
+TEST_P(GuessingTest, AnUnknownUserIsSlowedDownLikeAKnownOne) {
   for (int i = 0; i < 6; ++i) accounts->Authenticate("nobody", "1,1,1,1");
   EXPECT_EQ(accounts->Authenticate("nobody", "1,1,1,1").status, Accounts::SignIn::kSlowedDown);
   for (int i = 0; i < 6; ++i) accounts->Authenticate("kid1", "1,1,1,1");
   EXPECT_EQ(accounts->Authenticate("kid1", "1,1,1,1").status, Accounts::SignIn::kSlowedDown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, GuessingTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -47,13 +47,13 @@ PgCluster* PgCluster::Shared(std::string* whyNot) {
   static std::string why;
   std::call_once(once, [] {
     std::unique_ptr<PgCluster> made(new PgCluster());
-    if (made->Start(why)) cluster = std::move(made);
+    if (made->Create(why)) cluster = std::move(made);
   });
   if (!cluster && whyNot) *whyNot = why;
   return cluster.get();
 }
 
-bool PgCluster::Start(std::string& why) {
+bool PgCluster::Create(std::string& why) {
   bin_ = FindServerPrograms();
   if (bin_.empty()) {
     why = "PostgreSQL's server programs are not installed (apt-get install postgresql)";
@@ -82,15 +82,25 @@ bool PgCluster::Start(std::string& why) {
     why = "initdb failed; see " + dir_ + "/initdb.log";
     return false;
   }
-  const std::string start = asUser_ + bin_ + "/pg_ctl -D " + data + " -l " + dir_ + "/server.log -w -t 60 -o \"-p " +
-                            std::to_string(port_) + " -k " + dir_ +
-                            " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200\" start > " + dir_ +
-                            "/pg_ctl.log 2>&1";
-  if (std::system(start.c_str()) != 0) {
+  if (!StartServer()) {
     why = "the cluster did not start; see " + dir_ + "/server.log";
     return false;
   }
   return true;
+}
+
+bool PgCluster::StartServer() {
+  const std::string start = asUser_ + bin_ + "/pg_ctl -D " + dir_ + "/data -l " + dir_ + "/server.log -w -t 60 -o \"-p " +
+                            std::to_string(port_) + " -k " + dir_ +
+                            " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200\" start >> " + dir_ +
+                            "/pg_ctl.log 2>&1";
+  return std::system(start.c_str()) == 0;
+}
+
+bool PgCluster::StopServer() {
+  const std::string stop = asUser_ + bin_ + "/pg_ctl -D " + dir_ + "/data -m fast -w -t 60 stop >> " + dir_ +
+                           "/pg_ctl.log 2>&1";
+  return std::system(stop.c_str()) == 0;
 }
 
 PgCluster::~PgCluster() {

@@ -18,9 +18,15 @@ class PgCluster {
   std::string NewDatabase();
   int port() const { return port_; }
 
+  // Stops the server (fast: open connections are cut) and starts it again
+  // on the same port, as a restart of the database machine would. Only for
+  // test programs that own their cluster alone (one test per process).
+  bool StopServer();
+  bool StartServer();
+
  private:
   PgCluster() = default;
-  bool Start(std::string& why);
+  bool Create(std::string& why);
 
   std::string dir_;
   std::string bin_;

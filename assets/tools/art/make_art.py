@@ -55,6 +55,7 @@ def pictures():
         yield f"ThemeArt/Receptacles/{kind}", options.receptacle(kind)
     for name in ("marble", "lockGold", "backpack"):
         yield f"Items/{name}", options.item_picture(name)
+    yield "Books/cover", options.item_picture("cover")
     for kind in ("landing", "loading"):
         yield f"ThemeArt/Landing/hills_{kind}", scenes.landing_hills(kind)
     yield "ThemeArt/Landing/clouds", scenes.landing_clouds()

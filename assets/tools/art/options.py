@@ -387,6 +387,15 @@ def item_picture(name):
         svg.rect(40, 110, 176, 130, 28, fill=svg.linear([(0, "#ffe066"), (1, "#f59f00")]), stroke="#c77d00", stroke_width=6)
         svg.circle(128, 166, 20, fill="#7a4a00")
         svg.rect(120, 170, 16, 40, 6, fill="#7a4a00")
+    elif name == "cover":  # a closed picture book: a berry cover with a sun and a hill
+        svg.rect(52, 30, 166, 200, 18, fill="#f4f1e6", stroke="#33334d", stroke_width=6)
+        svg.rect(38, 22, 166, 204, 18, fill="#e65078", stroke="#33334d", stroke_width=8)
+        svg.rect(38, 22, 30, 204, 12, fill="#b83c5e", stroke="#33334d", stroke_width=8)
+        svg.rect(84, 54, 100, 100, 14, fill="#78c8f5", stroke="#ffffff", stroke_width=6)
+        svg.circle(156, 84, 16, fill="#ffcd46")
+        svg.path("M87,150 Q120,104 152,130 Q168,120 181,136 L181,151 L87,151 Z", fill="#76c462")
+        svg.rect(90, 176, 88, 14, 7, fill="#ffffff")
+        svg.rect(102, 198, 64, 10, 5, fill="#ffffff", fill_opacity=0.8)
     else:  # backpack
         c = "#ff922b"
         svg.path("M90,60 Q90,20 128,20 Q166,20 166,60", stroke=darker(c, 0.3), stroke_width=14, fill="none")
