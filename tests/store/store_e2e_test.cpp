@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "app/stage_launch.h"
+#include "games/true_or_false/game_true_or_false.h"
+#include "world/stage_select/world_map.h"
 #include "platform/sdl/sdl_backend.h"
 #include "rewards/reward_count.h"
 #include "rewards/store/category_toggle.h"
@@ -217,12 +219,49 @@ TEST_F(StoreEndToEnd, BuyingUntilTheLastSlotThenUsingAHeartInAGame) {
   EXPECT_EQ(Balance(), "250");
   EXPECT_EQ(RewardCount::instance->rewardAmount, 250);
 
-  // In a game with two hearts lost, the backpack gives one back.
-  Marblemoor::TopBar::instance->SetStageNumber("Stage 3");
-  GameUtils::maxLives = 5;
-  GameUtils::curLives = 3;
+  // A True-or-false stage from the map: the child answers two statements
+  // wrongly, opens the bag in the top bar and gets a heart back.
+  Tap(*game->engine().FindByName("closeStore"));
+  ASSERT_FALSE(Overlay().isOpen());
+  Player::SaveStageProgress(1001, 3);  // stage 1 mastered: stage 3 is open
+  ASSERT_TRUE(game->RunUntil([&] { return !Store("SELECT stars FROM level_progress WHERE level_id = 1001").empty(); }));
+  Player::unsentProgress.clear();
+  ASSERT_TRUE(game->RunUntil([&] {
+    auto* s = Marblemoor::WorldSelect::getInstance();
+    Marblemoor::WorldButton* b = s ? s->ButtonOf(1) : nullptr;
+    return b && b->button->interactable;
+  }));
+  ASSERT_TRUE(game->Press("1"));
+  ASSERT_TRUE(game->RunUntil([&] {
+    auto* map = Marblemoor::StageMap::WorldBuilder::instance.get();
+    return map && map->worldIsParsed && !game->Loaded("WorldSelect");
+  })) << "the stage map was not built";
+  ASSERT_TRUE(game->Press("3"));
+  Marblemoor::GameTrueOrFalse* tf = nullptr;
+  ASSERT_TRUE(game->RunUntil([&] { return (tf = game->engine().FindFirstOfType<Marblemoor::GameTrueOrFalse>()) && tf->gameStarted; }))
+      << "the stage did not start";
+  ASSERT_TRUE(game->RunUntil([&] {
+    platform::Object* d = game->engine().FindByName("demo");
+    return d && d->activeInHierarchy();
+  }));
+  ASSERT_TRUE(game->Press("demoClose"));
+  ASSERT_TRUE(Marblemoor::TopBar::instance->inGame);
+  const platform::Ref<Marblemoor::GameTrueOrFalse> play = platform::MakeRef(tf);
+  auto awaiting = [&] { return play && play->awaitingAnswer(); };
+  for (int wrong = 0; wrong < 2; ++wrong) {
+    ASSERT_TRUE(game->RunUntil(awaiting));
+    const bool truth = play->stageQuestions[play->questionNumber].isRight;
+    ASSERT_TRUE(game->Press(truth ? "falseButton" : "trueButton"));
+    ASSERT_TRUE(game->RunUntil([&] { return !awaiting(); }));
+  }
+  ASSERT_EQ(GameUtils::curLives, GameUtils::maxLives - 2);
+  const int lives = GameUtils::curLives;
+  ASSERT_TRUE(game->RunUntil([&] { return Marblemoor::TopBar::instance->bagBtn->activeInHierarchy(); }));
+  Shots("game-with-bag");
   ASSERT_TRUE(game->Press("bagBtn"));
   game->Run(0.5);
+  ASSERT_TRUE(Overlay().inventoryOverlay->activeSelf());
+  EXPECT_TRUE(GameUtils::gamePaused) << "the stage waits while the backpack is open";
   Tap(*game->engine().FindByName("healthCategory"));  // the hearts
   EXPECT_TRUE(Backpack().healthCategory->isOn);
   Shots("backpack");
@@ -231,13 +270,19 @@ TEST_F(StoreEndToEnd, BuyingUntilTheLastSlotThenUsingAHeartInAGame) {
   EXPECT_EQ(held->quantityText->text, "X5");
   Tap(held->object());
   ASSERT_TRUE(Backpack().viewItem->activeSelf());
+  ASSERT_TRUE(Backpack().itemCard->actionClickable);
+  ASSERT_TRUE(game->RunUntil([&] { return Backpack().itemCard->itemSprite != nullptr; })) << "the card shows the picture";
   Shots("backpack-item");
   Tap(Backpack().itemCard->actionButton->object());
   game->Run(1.5);
-  EXPECT_EQ(GameUtils::curLives, 4);
+  EXPECT_EQ(GameUtils::curLives, lives + 1);
   EXPECT_EQ(Cell(Bag(), "heart1")->quantity, 4);
-  GameUtils::GameDestroy();  // the stage goes away: the use is reported
-  ASSERT_TRUE(game->RunUntil([&] { return Held("heart1") == "4"; }));
+  Tap(*game->engine().FindByName("closeBag"));
+  EXPECT_FALSE(Overlay().isOpen());
+  EXPECT_FALSE(GameUtils::gamePaused);
+  // Leaving the stage reports the heart used.
+  ASSERT_TRUE(game->Press("backBtn"));
+  ASSERT_TRUE(game->RunUntil([&] { return Held("heart1") == "4"; })) << "the use did not reach the service";
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// The documents screen in the booted game: the built-in privacy and terms
+// texts in their two sheets, with screenshots at the two window sizes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/sdl/sdl_backend.h"
+#include "shell/ui_controller.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+class DocumentsScreenTest : public storetest::StoreFixture {
+ protected:
+  static void SetUpTestSuite() { platform::sdl::InitSdl(true); }
+};
+
+TEST_F(DocumentsScreenTest, ShowsThePrivacyAndTermsTexts) {
+  Lumora::UI::UIController::getInstance()->switchView("Documents");
+  for (int i = 0; i < 600 && !engine().FindByName("termsText"); ++i) Frames(1);
+  Frames(30);
+  platform::Object* privacy = engine().FindByName("privacyText");
+  platform::Object* terms = engine().FindByName("termsText");
+  ASSERT_NE(privacy, nullptr);
+  ASSERT_NE(terms, nullptr);
+  EXPECT_EQ(privacy->GetComponent<platform::Text>()->text.rfind("Marblemoor privacy", 0), 0u);
+  EXPECT_EQ(terms->GetComponent<platform::Text>()->text.rfind("Marblemoor terms of use", 0), 0u);
+
+  platform::DrawList frame;
+  game->ui().Paint(frame);
+  auto out = std::filesystem::path(MM_BINARY_DIR) / "screenshots";
+  std::filesystem::create_directories(out);
+  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+    platform::sdl::OffscreenPresenter shot;
+    shot.width = w;
+    shot.height = h;
+    EXPECT_TRUE(shot.SaveScreenshot(frame, (out / ("documents-" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string()));
+  }
+}
+
+}  // namespace
