@@ -1,7 +1,5 @@
 #include "game/drag_functionality.h"
 
-#include <algorithm>
-
 #include "game/game_utils.h"
 #include "game/option.h"
 #include "platform/world2d.h"
@@ -17,7 +15,7 @@ void DragFunctionality::OnCloned(const CloneMap& map) {
   gameCallback.Clear();
   dragging = false;
   onTarget = false;
-  targetsTouching_ = 0;
+  overlaps_ = 0;
 }
 
 void DragFunctionality::SetDFProperties(Option* parent, Object* targetObject, bool home_, bool lerp, bool modeB) {
@@ -50,9 +48,12 @@ void DragFunctionality::MoveToBack() {
 
 void DragFunctionality::OnTouchPress() {
   if (GameUtils::gamePaused || !option) return;
+  // A release clears onTarget even while the option still lies over the
+  // target (so a game's own Release sends it home); a new drag starts from
+  // what it overlaps now, so a tile can move from one slot to the next.
+  onTarget = overlaps_ > 0;
   MoveToFront();
   dragging = true;
-  onTarget = targetsTouching_ > 0;
   SetDragParameter(true);
 }
 
@@ -70,18 +71,18 @@ void DragFunctionality::Update() {
   o->object().SetPosition({inputPosition.x, inputPosition.y, p.z});
 }
 
-// Targets are counted: leaving one of two neighbouring targets (two gaps
-// side by side) still leaves the option over the other.
 void DragFunctionality::OnOverlapEnter(const Contact& other) {
   if (other.tag == "Option") return;
-  ++targetsTouching_;
   onTarget = true;
+  ++overlaps_;
 }
 
+// Leaving one of two neighbouring targets (two gaps side by side) still
+// leaves the option over the other.
 void DragFunctionality::OnOverlapExit(const Contact& other) {
   if (other.tag == "Option") return;
-  targetsTouching_ = std::max(0, targetsTouching_ - 1);
-  onTarget = targetsTouching_ > 0;
+  if (overlaps_ > 0) --overlaps_;
+  onTarget = overlaps_ > 0;
 }
 
 void DragFunctionality::Report() {
