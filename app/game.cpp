@@ -20,6 +20,7 @@
 #include "content/theme_art_setup.h"
 #include "game/game_utils.h"
 #include "games/register_games.h"
+#include "rewards/books/book_viewer.h"
 #include "rewards/completion/end_screen.h"
 #include "rewards/top_bar.h"
 #include "rewards/links/load_document.h"
@@ -115,6 +116,7 @@ bool Game::Boot() {
   base.extras.push_back([](Scene& s) { Marblemoor::AddContentToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Lumora::UI::AddReachabilityToBaseScene(s); });
   base.extras.push_back([](Scene& s) { Marblemoor::AddTopBarToBaseScene(s); });
+  Marblemoor::InstallBookViewer();  // the store's book panel shows books through it
   base.extras.push_back([](Scene& s) { Marblemoor::AddStoreToBaseScene(s); });
   base.extras.push_back([](Scene& s) {
     Engine::Current()->CreateObjectIn(s, "Screenshot")->AddComponent<Marblemoor::Screenshot>();

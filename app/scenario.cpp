@@ -179,11 +179,23 @@ bool ScenarioRunner::Execute(const std::string& command, const std::string& rest
     return Fail("expected a log line containing \"" + rest + "\"");
   }
   if (command == "screenshot") {
-    std::filesystem::path out(rest);
+    // screenshot FILE [WIDTHxHEIGHT]
+    std::string file = rest;
+    int width = 0, height = 0;
+    if (const size_t space = rest.rfind(' '); space != std::string::npos) {
+      char x = 0;
+      std::istringstream size(rest.substr(space + 1));
+      if (!(size >> width >> x >> height) || x != 'x' || width < 16 || height < 16 || width > 8192 || height > 8192)
+        return Fail("screenshot wants a file and optionally a size such as 1280x720, not \"" + rest + "\"");
+      file = rest.substr(0, space);
+    }
+    std::filesystem::path out(file);
     if (out.is_relative()) out = std::filesystem::current_path() / out;
     DrawList frame;
     game_.ui().Paint(frame);
-    if (!presenter_.SaveScreenshot(frame, out.string())) return Fail("screenshot " + rest + " could not be written");
+    const bool written = width ? presenter_.SaveScreenshotAt(frame, out.string(), width, height)
+                               : presenter_.SaveScreenshot(frame, out.string());
+    if (!written) return Fail("screenshot " + rest + " could not be written");
     std::cout << "screenshot written: " << out.string() << std::endl;
     return true;
   }

@@ -2,7 +2,7 @@
 // Scenario files drive the game headless, one command a line:
 //   wait SECONDS | frames N | press NAME | type NAME TEXT | drag NAME ONTO_NAME
 //   expect-scene NAME | expect-text NAME TEXT | expect-dialog TITLE
-//   expect-log TEXT | screenshot FILE.png
+//   expect-log TEXT | screenshot FILE.png [WIDTHxHEIGHT]
 // Blank lines and lines starting with "#" are skipped. Expectations keep
 // stepping frames for up to ten virtual seconds before they fail. A wait is
 // a finite number of seconds from 0 to 3600, frames a whole number from 0

@@ -40,8 +40,9 @@ void BuildMeter(Object* canvas, StageSceneParts& parts) {
     img->raycastTarget = false;
     meter->lives.push_back(MakeRef(img));
   }
-  // The meter: a rounded track with the fill inside and a star at its end.
-  Object* track = MakeBox(canvas, "meterTrack", {1, 1}, {-480, -80}, {720, 64});
+  // The meter: a rounded track with the fill inside and a star at its end,
+  // left of the top bar's bag button.
+  Object* track = MakeBox(canvas, "meterTrack", {1, 1}, {-650, -80}, {720, 64});
   AddPanel(track, Color::Rgb(255, 250, 238, 0.95f), 32)->outlineWidth = 5;
   track->GetComponent<Panel>()->outline = Color::Rgb(120, 100, 140);
   track->GetComponent<Panel>()->raycastTarget = false;
@@ -53,7 +54,7 @@ void BuildMeter(Object* canvas, StageSceneParts& parts) {
   fill->fillAmount = 0;
   fill->raycastTarget = false;
   meter->foreground = MakeRef(fill);
-  Object* star = MakeBox(canvas, "meterStar", {1, 1}, {-90, -80}, {96, 96});
+  Object* star = MakeBox(canvas, "meterStar", {1, 1}, {-260, -80}, {96, 96});
   AddImage(star, "Interface/star", 96)->raycastTarget = false;
   parts.meter = meter;
 }

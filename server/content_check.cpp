@@ -261,6 +261,7 @@ ContentCheckReport CheckContent(const std::filesystem::path& dir, const std::fil
   CheckItems(s);
   if (s.haveCurriculum) CheckTeachingOrder(s);
   CheckGames(s);
+  CheckBooks(s);
   return report;
 }
 

@@ -195,18 +195,6 @@ bool LetterTaught(const State& s, char letter, int64_t world) {
   return false;
 }
 
-// What must be taught before a word can be read: its graphemes, or the
-// tricky word itself. Empty when it is readable.
-std::string Unreadable(const State& s, const std::string& word, int64_t world) {
-  if (const json* t = TrickySpelled(s, word); t && Taught(s, Text(*t, "id"), world)) return {};
-  const json* w = WordSpelled(s, word);
-  if (!w) return TrickySpelled(s, word) ? "the tricky word '" + word + "'" : "'" + word + "', which no item spells";
-  for (const std::string& g : List(*w, "graphemeOrdering")) {
-    if (!Taught(s, g, world)) return g + " (in '" + word + "')";
-  }
-  return {};
-}
-
 void CheckUse(State& s, const StageRef& st, const json& item, bool shown) {
   const int64_t world = st.world;
   const std::string kind = Text(item, "itemType"), id = Text(item, "id");
@@ -241,6 +229,16 @@ void CheckUse(State& s, const StageRef& st, const json& item, bool shown) {
 }
 
 }  // namespace
+
+std::string Unreadable(const State& s, const std::string& word, int64_t world) {
+  if (const json* t = TrickySpelled(s, word); t && Taught(s, Text(*t, "id"), world)) return {};
+  const json* w = WordSpelled(s, word);
+  if (!w) return TrickySpelled(s, word) ? "the tricky word '" + word + "'" : "'" + word + "', which no item spells";
+  for (const std::string& g : List(*w, "graphemeOrdering")) {
+    if (!Taught(s, g, world)) return g + " (in '" + word + "')";
+  }
+  return {};
+}
 
 void CheckTeachingOrder(State& s) {
   for (const StageRef& st : s.stages) {

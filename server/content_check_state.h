@@ -50,11 +50,16 @@ std::string JoinGraphemes(const std::vector<std::string>& texts);
 // The gaps of a text with gaps: each digit is one gap.
 int Gaps(const std::string& wordOrder);
 
+// What must be taught by `world` before the word can be read: its graphemes,
+// or the tricky word itself. Empty when it is readable.
+std::string Unreadable(const State& s, const std::string& word, int64_t world);
+
 // The parts of the check.
 void CheckStructure(State& s);
 void CheckMedia(State& s);
 void CheckItems(State& s);
 void CheckTeachingOrder(State& s);
 void CheckGames(State& s);
+void CheckBooks(State& s);
 
 }  // namespace server::contentcheck

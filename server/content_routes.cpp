@@ -104,6 +104,9 @@ void RegisterContentRoutes(Router& router, const std::filesystem::path& contentD
   router.Get("/sprites/{name}.png", [folder = contentDir / "sprites"](const Request& req, Response& res) {
     ServeFrom(folder, ".png", "image/png", req, res);
   }, Router::Work::kQuick);
+  router.Get("/mmpdfs/books/{name}.pdf", [folder = contentDir / "books"](const Request& req, Response& res) {
+    ServeFrom(folder, ".pdf", "application/pdf", req, res);
+  }, Router::Work::kQuick);
 }
 
 }  // namespace server

@@ -1,7 +1,8 @@
 #pragma once
 // The content host: item sounds at "/audio/{name}.wav" and pictures at
-// "/sprites/{name}.png", read from the audio/ and sprites/ folders of the
-// content folder. Version queries ("?v=3?v=1") are accepted and ignored.
+// "/sprites/{name}.png", and picture books at "/mmpdfs/books/{name}.pdf",
+// read from the audio/, sprites/ and books/ folders of the content folder.
+// Version queries ("?v=3?v=1") are accepted and ignored.
 #include <filesystem>
 #include <optional>
 #include <string_view>

@@ -150,9 +150,11 @@ void Window::Present(const DrawList& list) {
 }
 
 bool Window::SaveScreenshot(const DrawList& list, const std::string& pngPath) { return PaintToPng(list, pngPath); }
+
 bool Window::SaveScreenshotAt(const DrawList& list, const std::string& pngPath, int width, int height) {
   return PaintToPng(list, pngPath, width, height);
 }
+
 
 namespace {
 std::string KeyName(SDL_Keycode k) {

@@ -33,14 +33,14 @@ void RegisterDocumentsScene(Engine& engine) {
     page->prefs.displayBackButton = true;
     page->documents = {LoadDocument::Load(LoadDocument::kPrivacy), LoadDocument::Load(LoadDocument::kTerms)};
     for (int i = 0; i < 2; ++i) {
-      const float x = i == 0 ? -470.f : 470.f;
-      Object* sheet = MakeBox(canvas, i == 0 ? "privacySheet" : "termsSheet", {0.5f, 0}, {x, 470}, {900, 880});
+      const float x = i == 0 ? -475.f : 475.f;
+      Object* sheet = MakeBox(canvas, i == 0 ? "privacySheet" : "termsSheet", {0.5f, 0}, {x, 480}, {920, 900});
       auto* paper = AddPanel(sheet, Palette::Cream, 40);
       paper->outlineWidth = 8;
       paper->outline = Palette::Blue;
       paper->raycastTarget = false;
-      Object* body = MakeBox(sheet, i == 0 ? "privacyText" : "termsText", {0.5f, 0.5f}, {0, 0}, {820, 820});
-      page->containers.push_back(MakeRef(AddText(body, "", 26, Palette::Ink, TextAlign::Left)));
+      Object* body = MakeBox(sheet, i == 0 ? "privacyText" : "termsText", {0.5f, 0.5f}, {0, 0}, {860, 850});
+      page->containers.push_back(MakeRef(AddText(body, "", 24, Palette::Ink, TextAlign::Left)));
     }
   });
 }

@@ -7,6 +7,7 @@
 #include "platform/http.h"
 #include "platform/log.h"
 #include "rewards/store/item_button.h"
+#include "rewards/store/item_screen_controller.h"
 
 namespace Marblemoor {
 
@@ -34,7 +35,13 @@ S3* CacheOf(Engine& engine) {
 
 void Hand(ItemButton* button, S3* cache, const std::string& name) {
   if (!button) return;
-  button->SetButton(button->itemJSON, cache ? cache->GetSpriteWithKey(name) : nullptr);
+  auto sprite = cache ? cache->GetSpriteWithKey(name) : nullptr;
+  button->SetButton(button->itemJSON, sprite);
+  // The item view opened before the picture came: it shows it now.
+  ItemScreenController* screen = button->screenController.get();
+  ItemButton* card = screen ? screen->itemCard.get() : nullptr;
+  if (sprite && card && card != button && card->id == button->id && !card->itemSprite)
+    card->SetButton(card->itemJSON, sprite);
 }
 
 }  // namespace

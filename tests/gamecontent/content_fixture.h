@@ -92,6 +92,14 @@ inline json Stage(int id, const std::string& game, const std::string& option, co
   return s;
 }
 
+// Eight pages a world-1 reader can read.
+inline json BookPages() {
+  json pages = json::array();
+  for (const char* text : {"Tap.", "Tap, tap!", "Pat.", "Pat, pat!", "Sat.", "Sat, sat!", "Tap, pat!", "Pat sat."})
+    pages.push_back(json{{"text", text}, {"picture", "tap"}});
+  return pages;
+}
+
 inline json ValidGame() {
   json levels;
   levels["1001"] = json::array({Word("tap")});
@@ -139,8 +147,9 @@ inline json ValidGame() {
               {"levels", levels},
               {"storeItems", json::array({json{{"_id", "book01"}, {"name", "Book"}, {"effectType", "Book"},
                                                {"effectQuantity", 1}, {"cost", 300}, {"worldUnlocked", 1},
-                                               {"imgSrc", "world01.pdf"}, {"s3", false}}})},
+                                               {"imgSrc", "world01"}, {"s3", false}}})},
               {"books", json::array()},
+              {"bookTexts", json::array({json{{"name", "world01"}, {"worldId", 1}, {"pages", BookPages()}}})},
               {"curriculum", json::array({json{{"worldId", 1}, {"graphemes", {"g.s", "g.a", "g.t", "g.p"}},
                                                 {"trickyWords", json::array()}}})},
               {"items", dictionary}};
@@ -153,6 +162,7 @@ inline void WriteContent(const testsupport::TempDir& dir, const json& game) {
     dir.Write("content/audio/" + s + ".wav", TinyWav());
   }
   dir.Write("content/sprites/tap.png", TinyPng());
+  dir.Write("content/books/world01.pdf", "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
   dir.Write("words", "at\nsat\npat\ntap\n");
 }
 

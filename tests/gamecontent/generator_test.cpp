@@ -110,6 +110,7 @@ TEST(Generator, UnchangedTablesMakeNoMedia) {
   const fs::path work = fs::path(MM_BINARY_DIR) / "asset-work" / "content";
   ASSERT_TRUE(fs::exists(kContent / "game.json"));
   const auto before = fs::last_write_time(kContent / "sprites" / "cat.png");
+  const auto bookBefore = fs::last_write_time(kContent / "books" / "world01.pdf");
   auto r = RunTool(Q(kTool.string()) + " --tables " + Q(kTables.string()) + " --out " + Q(kContent.string()) +
                    " --work " + Q(work.string()) + " --speak " +
                    Q((fs::path(MM_SOURCE_DIR) / "assets/voice/speak.sh").string()) + " --voice " +
@@ -118,6 +119,7 @@ TEST(Generator, UnchangedTablesMakeNoMedia) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("(0 made,"), std::string::npos) << r.out;
   EXPECT_EQ(fs::last_write_time(kContent / "sprites" / "cat.png"), before);
+  EXPECT_EQ(fs::last_write_time(kContent / "books" / "world01.pdf"), bookBefore);
 }
 
 // Reads the samples of a 16-bit mono WAV file (the header sox writes).

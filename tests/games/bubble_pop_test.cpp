@@ -112,6 +112,8 @@ TEST_F(BubblePopTest, TheInstructionPlaysWithTheDemoAndBubblesStartWhenItCloses)
   EXPECT_GE(at.y, -2.5f);
   EXPECT_LE(at.y, 2.5f);
   EXPECT_FLOAT_EQ(first->object().localScale().x, 13.f / 5.f);
+  // A finger finds it: the touch area is well over a centimetre on a phone.
+  EXPECT_GE(first->objectCollider->size.x * first->object().localScale().x, 1.5f * kOneCentimetre);
   // It flies straight across in the stage's lifespan.
   Run(4.5);
   EXPECT_NEAR(first->object().position().x, 0, 0.2f);

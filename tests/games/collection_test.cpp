@@ -5,6 +5,7 @@
 #include "content/art_by_theme.h"
 #include "game/drag_functionality.h"
 #include "game/effects_on_click.h"
+#include "platform/touch_area.h"
 #include "platform/usage.h"
 #include "game/option.h"
 #include "games/collection/game_collection.h"
@@ -74,10 +75,13 @@ TEST_F(CollectionTest, AQuestionWithThreeRightOptionsNeedsThreeDrops) {
   EXPECT_EQ(bubble->textMesh->text, "s");
   EXPECT_EQ(bubble->onClick->audioClip, g->stageQuestions[0].question->audioFile);
   ASSERT_EQ(g->activeOptions.size(), 6u);
+  const auto* mouth = Named("monster")->GetComponent<platform::TouchArea2D>();
+  EXPECT_GE(std::min(mouth->size.x, mouth->size.y), 2 * kOneCentimetre);
   for (int k = 0; k < 6; ++k) {
     SCOPED_TRACE(k);
     Option* o = g->activeOptions[k].get();
     EXPECT_EQ(o->object().position(), GameCollection::kOptionPositions[k]);
+    EXPECT_GE(o->objectCollider->size.x * o->object().localScale().x, 1.5f * kOneCentimetre);
     EXPECT_TRUE(o->image->object().activeSelf());  // the picture, not the word
     EXPECT_FALSE(o->textMesh->object().activeSelf());
   }
@@ -171,6 +175,52 @@ TEST_F(CollectionTest, TheWorldsArtTheMonsterAndAtMostSixPlaces) {
   // The right options without a place do not hold the question up.
   Feed("s-right1");
   EXPECT_EQ(events["questionComplete"], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Options and the monster's bubble show what the stage's contents say, and
+// only that: a picture, a word, or a loudspeaker for a sound alone.
+TEST_F(CollectionTest, OptionsAndTheBubbleShowWhatTheContentsSay) {
+  using Marblemoor::OptionContent;
+  struct Case {
+    const char* name;
+    OptionContent option, answer;
+    bool optionPicture, optionWord, optionSpeaker;
+    bool bubbleWord, bubblePicture, bubbleSpeaker;
+  };
+  const Case cases[] = {
+      // audio, text, image, phoneme
+      {"pictures to a sound", {true, false, true, false}, {true, true, false, true}, true, false, false, true, false, false},
+      {"words to a letter", {false, true, false, false}, {false, true, false, false}, false, true, false, true, false, false},
+      {"sounds to a picture", {true, false, false, false}, {false, false, true, false}, false, false, true, false, true, false},
+      {"words to a sound alone", {true, true, false, false}, {true, false, false, true}, false, true, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ServeLevel(nlohmann::json::array({Question("s", "RW")}));
+    Marblemoor::Stage s = MakeStage(GameType::Collect, c.option, c.answer);
+    GameCollection* g = Open<GameCollection>(s, "Collection");
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return DemoShown(); }));
+    CloseDemo();
+    ASSERT_TRUE(RunUntil([&] { return !g->activeOptions.empty(); }));
+    Option* o = g->activeOptions[0].get();
+    EXPECT_EQ(o->image->object().activeSelf(), c.optionPicture);
+    EXPECT_EQ(o->textMesh->object().activeSelf(), c.optionWord);
+    EXPECT_EQ(o->audioIcon->activeSelf(), c.optionSpeaker);
+    // A tap on an option with sound says it.
+    EXPECT_EQ(o->onClick->audioClip != nullptr, c.option.hasAudio);
+    Marblemoor::Answer* a = g->monsterAnswer.get();
+    EXPECT_EQ(a->textMesh->object().activeSelf(), c.bubbleWord);
+    EXPECT_EQ(a->image->object().activeSelf(), c.bubblePicture);
+    EXPECT_EQ(a->audioIcon->activeSelf(), c.bubbleSpeaker);
+    EXPECT_EQ(a->onClick->audioClip != nullptr, c.answer.hasAudio);
+  }
 }
 
 }  // namespace

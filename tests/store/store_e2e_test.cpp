@@ -9,7 +9,10 @@
 #include <filesystem>
 
 #include "app/stage_launch.h"
+#include "games/true_or_false/game_true_or_false.h"
+#include "world/stage_select/world_map.h"
 #include "platform/sdl/sdl_backend.h"
+#include "rewards/books/book_viewer.h"
 #include "rewards/reward_count.h"
 #include "rewards/store/category_toggle.h"
 #include "rewards/store/item_button.h"
@@ -20,6 +23,7 @@
 #include "shell/overlay_screen.h"
 #include "shell/ui_controller.h"
 #include "tests/maps/booted_game.h"
+#include "tests/store/shots.h"
 #include "tests/support/service_process.h"
 #include "tests/support/store_query.h"
 #include "world/world_select/world_select.h"
@@ -119,19 +123,7 @@ class StoreEndToEnd : public ::testing::Test {
     Tap(Shop().itemCard->actionButton->object());
     ASSERT_TRUE(game->RunUntil([&] { return buyAnswers > answered; }));
   }
-  void Shots(const std::string& name) {
-    platform::DrawList frame;
-    game->game->ui().Paint(frame);
-    auto out = std::filesystem::path(MM_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(out);
-    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
-      platform::sdl::OffscreenPresenter shot;
-      shot.width = w;
-      shot.height = h;
-      const auto path = out / (name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-      EXPECT_TRUE(shot.SaveScreenshot(frame, path.string()));
-    }
-  }
+  void Shots(const std::string& name) { storetest::SaveShots(game->game->ui(), name); }
   // Counts the service's answers to purchases.
   void CountPurchaseAnswers() {
     auto keep = Lumora::API::PlayerHooks::purchaseAnswered;
@@ -217,12 +209,49 @@ TEST_F(StoreEndToEnd, BuyingUntilTheLastSlotThenUsingAHeartInAGame) {
   EXPECT_EQ(Balance(), "250");
   EXPECT_EQ(RewardCount::instance->rewardAmount, 250);
 
-  // In a game with two hearts lost, the backpack gives one back.
-  Marblemoor::TopBar::instance->SetStageNumber("Stage 3");
-  GameUtils::maxLives = 5;
-  GameUtils::curLives = 3;
+  // A True-or-false stage from the map: the child answers two statements
+  // wrongly, opens the bag in the top bar and gets a heart back.
+  Tap(*game->engine().FindByName("closeStore"));
+  ASSERT_FALSE(Overlay().isOpen());
+  Player::SaveStageProgress(1001, 3);  // stage 1 mastered: stage 3 is open
+  ASSERT_TRUE(game->RunUntil([&] { return !Store("SELECT stars FROM level_progress WHERE level_id = 1001").empty(); }));
+  Player::unsentProgress.clear();
+  ASSERT_TRUE(game->RunUntil([&] {
+    auto* s = Marblemoor::WorldSelect::getInstance();
+    Marblemoor::WorldButton* b = s ? s->ButtonOf(1) : nullptr;
+    return b && b->button->interactable;
+  }));
+  ASSERT_TRUE(game->Press("1"));
+  ASSERT_TRUE(game->RunUntil([&] {
+    auto* map = Marblemoor::StageMap::WorldBuilder::instance.get();
+    return map && map->worldIsParsed && !game->Loaded("WorldSelect");
+  })) << "the stage map was not built";
+  ASSERT_TRUE(game->Press("3"));
+  Marblemoor::GameTrueOrFalse* tf = nullptr;
+  ASSERT_TRUE(game->RunUntil([&] { return (tf = game->engine().FindFirstOfType<Marblemoor::GameTrueOrFalse>()) && tf->gameStarted; }))
+      << "the stage did not start";
+  ASSERT_TRUE(game->RunUntil([&] {
+    platform::Object* d = game->engine().FindByName("demo");
+    return d && d->activeInHierarchy();
+  }));
+  ASSERT_TRUE(game->Press("demoClose"));
+  ASSERT_TRUE(Marblemoor::TopBar::instance->inGame);
+  const platform::Ref<Marblemoor::GameTrueOrFalse> play = platform::MakeRef(tf);
+  auto awaiting = [&] { return play && play->awaitingAnswer(); };
+  for (int wrong = 0; wrong < 2; ++wrong) {
+    ASSERT_TRUE(game->RunUntil(awaiting));
+    const bool truth = play->stageQuestions[play->questionNumber].isRight;
+    ASSERT_TRUE(game->Press(truth ? "falseButton" : "trueButton"));
+    ASSERT_TRUE(game->RunUntil([&] { return !awaiting(); }));
+  }
+  ASSERT_EQ(GameUtils::curLives, GameUtils::maxLives - 2);
+  const int lives = GameUtils::curLives;
+  ASSERT_TRUE(game->RunUntil([&] { return Marblemoor::TopBar::instance->bagBtn->activeInHierarchy(); }));
+  Shots("game-with-bag");
   ASSERT_TRUE(game->Press("bagBtn"));
   game->Run(0.5);
+  ASSERT_TRUE(Overlay().inventoryOverlay->activeSelf());
+  EXPECT_TRUE(GameUtils::gamePaused) << "the stage waits while the backpack is open";
   Tap(*game->engine().FindByName("healthCategory"));  // the hearts
   EXPECT_TRUE(Backpack().healthCategory->isOn);
   Shots("backpack");
@@ -231,13 +260,45 @@ TEST_F(StoreEndToEnd, BuyingUntilTheLastSlotThenUsingAHeartInAGame) {
   EXPECT_EQ(held->quantityText->text, "X5");
   Tap(held->object());
   ASSERT_TRUE(Backpack().viewItem->activeSelf());
+  ASSERT_TRUE(Backpack().itemCard->actionClickable);
+  ASSERT_TRUE(game->RunUntil([&] { return Backpack().itemCard->itemSprite != nullptr; })) << "the card shows the picture";
   Shots("backpack-item");
   Tap(Backpack().itemCard->actionButton->object());
   game->Run(1.5);
-  EXPECT_EQ(GameUtils::curLives, 4);
+  EXPECT_EQ(GameUtils::curLives, lives + 1);
   EXPECT_EQ(Cell(Bag(), "heart1")->quantity, 4);
-  GameUtils::GameDestroy();  // the stage goes away: the use is reported
-  ASSERT_TRUE(game->RunUntil([&] { return Held("heart1") == "4"; }));
+  Tap(*game->engine().FindByName("closeBag"));
+  EXPECT_FALSE(Overlay().isOpen());
+  EXPECT_FALSE(GameUtils::gamePaused);
+  // Leaving the stage reports the heart used.
+  ASSERT_TRUE(game->Press("backBtn"));
+  ASSERT_TRUE(game->RunUntil([&] { return Held("heart1") == "4"; })) << "the use did not reach the service";
+}
+
+TEST_F(StoreEndToEnd, ABookInTheBackpackOpensInTheViewer) {
+  Earn(300);
+  ASSERT_TRUE(Player::GetBook(1).has_value()) << "world 1 has a book";
+  ASSERT_TRUE(game->RunUntil([&] { return Held("book01") == "1"; })) << "the book did not reach the service";
+  ASSERT_TRUE(game->Press("bagBtn"));
+  game->Run(0.5);
+  ItemButton* book = Cell(Bag(), "book01");
+  ASSERT_NE(book, nullptr) << "the backpack opens on its books";
+  EXPECT_EQ(book->quantityText->text, "");
+  Shots("backpack-books");
+  Tap(book->object());
+  ASSERT_TRUE(Backpack().bookViewer->activeSelf());
+  EXPECT_EQ(Backpack().bookUrl, Backpack().BooksLocation() + "world01.pdf");
+  platform::PdfViewer* viewer = Marblemoor::FindBookViewer(*Backpack().bookViewer);
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(game->RunUntil([&] {
+    viewer->WaitForWorker(std::chrono::milliseconds(50));
+    return viewer->pageShown();
+  })) << viewer->message();
+  EXPECT_GE(viewer->pageCount(), 8);
+  Shots("backpack-book-open");
+  Tap(*game->engine().FindByName("closeBook"));
+  EXPECT_FALSE(Backpack().bookViewer->activeSelf());
+  EXPECT_TRUE(Overlay().inventoryOverlay->activeSelf()) << "closing the book leaves the backpack open";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "doc.h"
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 
 namespace mmcontent {
@@ -74,7 +76,17 @@ std::string CurriculumDoc(const Curriculum& c, const Json& game) {
       for (char ch : s.text) if (ch != '[' && ch != ']') plain += ch;
       sentences.push_back("\"" + plain + "\"");
     }
-    o << "- Phrases and sentences: " << (sentences.empty() ? "—" : Join(sentences, "; ")) << "\n\n";
+    o << "- Phrases and sentences: " << (sentences.empty() ? "—" : Join(sentences, "; ")) << "\n";
+    const Book& book = c.books.at(w.id - 1);
+    std::vector<std::string> bookWords;
+    for (const BookPage& p : book.pages) {
+      for (const std::string& word : p.words) {
+        std::string lower = word;
+        if (word != "I") for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (std::find(bookWords.begin(), bookWords.end(), lower) == bookWords.end()) bookWords.push_back(lower);
+      }
+    }
+    o << "- Book (" << book.name << ".pdf, " << book.pages.size() << " pages), words: " << Join(bookWords, ", ") << "\n\n";
     o << "| Stage | Game | What the child does | Opens |\n|---|---|---|---|\n";
     for (const auto& st : game["stages"]) {
       if (st["worldId"] != w.id) continue;

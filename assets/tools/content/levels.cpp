@@ -870,8 +870,17 @@ GameContent BuildGame(const Curriculum& c, const std::string& version) {
   for (const auto& g : c.graphemes) items.push_back(b.GraphemeItem(g));
   for (const auto& w : c.words) items.push_back(b.WordItem(w));
   for (const auto& t : c.tricky) items.push_back(b.TrickyItem(t));
+  // The picture books' text, page by page, as written into their PDFs:
+  // what the content check reads them by and the book check compares with.
+  Json bookTexts = Json::array();
+  for (const Book& book : c.books) {
+    Json pages = Json::array();
+    for (const BookPage& p : book.pages) pages.push_back(Json{{"text", p.text}, {"picture", p.picture}});
+    bookTexts.push_back(Json{{"name", book.name}, {"worldId", book.world}, {"pages", pages}});
+  }
   out.game = Json{{"version", version}, {"worlds", worlds}, {"stages", stages}, {"levels", levels},
-                  {"storeItems", store}, {"books", Json::array()}, {"curriculum", curriculum}, {"items", items}};
+                  {"storeItems", store}, {"books", Json::array()}, {"bookTexts", bookTexts},
+                  {"curriculum", curriculum}, {"items", items}};
   return out;
 }
 

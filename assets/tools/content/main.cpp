@@ -1,8 +1,9 @@
 // mmcontent: builds the game's content from the tables in server/content.
 //
-//   mmcontent --tables DIR --out DIR --work DIR --speak speak.sh --voice voice.conf [--level mmlevel] [--jobs N]
-//       writes DIR/game.json (last, in one step), DIR/audio/*.wav, DIR/sprites/*.png and
-//       DIR/curriculum.md; media whose input did not change are kept.
+//   mmcontent --tables DIR --out DIR --work DIR --speak speak.sh --voice voice.conf [--level mmlevel]
+//             [--font andika.ttf] [--jobs N]
+//       writes DIR/game.json (last, in one step), DIR/audio/*.wav, DIR/sprites/*.png,
+//       DIR/books/worldNN.pdf and DIR/curriculum.md; media whose input did not change are kept.
 //   mmcontent --tables DIR --curriculum
 //       prints docs/curriculum.md.
 //   mmcontent --tables DIR --svg NAME
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "book_pdf.h"
 #include "doc.h"
 #include "levels.h"
 #include "media.h"
@@ -99,6 +101,9 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(setup.out);
     const MediaCount count = MakeMedia(setup, game.voice, used);
+    const BookStyle style{opt.count("--font") ? fs::path(opt["--font"]) : fs::path(MM_ANDIKA_FONT)};
+    fs::create_directories(setup.out / "books");
+    for (const Book& book : c.books) WriteBookPdf(book, svgs, style, setup.out / "books" / (book.name + ".pdf"));
     WriteAtomically(setup.out / "curriculum.md", CurriculumDoc(c, game.game));
     WriteAtomically(setup.out / "game.json", game.game.dump(1) + "\n");
     std::cout << "mmcontent: " << game.game["worlds"].size() << " worlds, " << game.game["stages"].size() << " stages, "

@@ -221,6 +221,13 @@ Curriculum LoadCurriculum(const std::filesystem::path& dir, const std::vector<st
     }
     c.store.push_back(s);
   }
+  ReadBooks(c, dir, pictures);
+  for (const StoreRow& s : c.store) {
+    if (s.effect == "Book" && s.picture != BookName(s.quantity)) {
+      throw TableError("store.tsv: the book item '" + s.id + "' must name its world's book '" + BookName(s.quantity) +
+                       "', not '" + s.picture + "'");
+    }
+  }
   return c;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,24 @@ struct StoreRow {
   int quantity = 0, cost = 0, fromWorld = 0;
 };
 
+// A picture book: one a world, 8 to 12 pages of one or two sentences,
+// each page with a picture (a recipe of pictures.txt).
+struct BookPage {
+  std::string picture;
+  std::string text;
+  std::vector<std::string> words;  // every word as written
+  int line = 0;
+};
+
+struct Book {
+  int world = 0;
+  std::string name;  // "world07": the file world07.pdf, the store item's "imgSrc"
+  std::vector<BookPage> pages;
+};
+
+inline constexpr int kBookMinPages = 8;
+inline constexpr int kBookMaxPages = 12;
+
 struct Curriculum {
   std::vector<Phoneme> phonemes;
   std::vector<Grapheme> graphemes;
@@ -79,6 +98,7 @@ struct Curriculum {
   std::vector<Sentence> sentences;
   std::vector<StageRow> stages;
   std::vector<StoreRow> store;
+  std::vector<Book> books;  // by world, world 1 first
 
   const Phoneme* FindPhoneme(const std::string& id) const;
   const Grapheme* FindGrapheme(const std::string& id) const;
@@ -95,6 +115,11 @@ struct Curriculum {
 // Reads and checks every table in `dir`; `pictures` names the words that
 // have a picture recipe. Throws TableError naming file and line.
 Curriculum LoadCurriculum(const std::filesystem::path& dir, const std::vector<std::string>& pictures);
+
+// Reads books.tsv into c.books (after the words and tricky words): every
+// word readable by the book's world, known pictures, one book a world.
+void ReadBooks(Curriculum& c, const std::filesystem::path& dir, const std::set<std::string>& pictures);
+std::string BookName(int world);
 
 // Letters of a grapheme sequence (split vowels counted as their two
 // letters in place), joined: what the word looks like written.
