@@ -15,6 +15,7 @@ void DragFunctionality::OnCloned(const CloneMap& map) {
   gameCallback.Clear();
   dragging = false;
   onTarget = false;
+  overlaps_ = 0;
 }
 
 void DragFunctionality::SetDFProperties(Option* parent, Object* targetObject, bool home_, bool lerp, bool modeB) {
@@ -47,6 +48,10 @@ void DragFunctionality::MoveToBack() {
 
 void DragFunctionality::OnTouchPress() {
   if (GameUtils::gamePaused || !option) return;
+  // A release clears onTarget even while the option still lies over the
+  // target (so a game's own Release sends it home); a new drag starts from
+  // what it overlaps now, so a tile can move from one slot to the next.
+  onTarget = overlaps_ > 0;
   MoveToFront();
   dragging = true;
   SetDragParameter(true);
@@ -67,11 +72,15 @@ void DragFunctionality::Update() {
 }
 
 void DragFunctionality::OnOverlapEnter(const Contact& other) {
-  if (other.tag != "Option") onTarget = true;
+  if (other.tag == "Option") return;
+  onTarget = true;
+  ++overlaps_;
 }
 
 void DragFunctionality::OnOverlapExit(const Contact& other) {
-  if (other.tag != "Option") onTarget = false;
+  if (other.tag == "Option") return;
+  onTarget = false;
+  if (overlaps_ > 0) --overlaps_;
 }
 
 void DragFunctionality::Report() {

@@ -52,6 +52,8 @@ class DragFunctionality : public platform::ComponentOf<DragFunctionality>, publi
   platform::Routine PlantThenReport(platform::Vec3 destination);
   void Report();
   void SetDragParameter(bool on);
+
+  int overlaps_ = 0;  // targets the option lies over now
 };
 
 }  // namespace Marblemoor

@@ -217,6 +217,26 @@ void StageGame::GiveUp(const std::string& why) {
   if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->RequestRoute("GoTo_StageSelect");
 }
 
+std::vector<StageQuestion> StageGame::QuestionsWithOptions(const nlohmann::json& items) {
+  std::vector<StageQuestion> out;
+  ItemBank* bank = ItemBank::GetInstance();
+  if (!bank || !items.is_array()) return out;
+  for (const nlohmann::json& element : items) {
+    StageQuestion q;
+    q.question = bank->ExtractThisItem(element);
+    auto it = element.is_object() ? element.find("options") : element.end();
+    if (element.is_object() && it != element.end()) {
+      if (it->is_array()) {
+        for (const nlohmann::json& o : *it) q.options.push_back(bank->ExtractThisItem(o));
+      } else if (it->is_object()) {
+        q.options.push_back(bank->ExtractThisItem(*it));
+      }
+    }
+    out.push_back(std::move(q));
+  }
+  return out;
+}
+
 void StageGame::EndDemo() {
   if (Object* d = demo.get()) d->SetActive(false);
 }

@@ -96,6 +96,10 @@ class StageGame : public platform::Component {
   // recorded, neither progress nor an attempt. Call it from SetQuestions.
   void GiveUp(const std::string& why);
   bool gaveUp() const { return gaveUp_; }
+  // One question per element of the items: the element's item, and the
+  // items of its "options" in the order sent (a single object counts as a
+  // one-element list).
+  static std::vector<StageQuestion> QuestionsWithOptions(const nlohmann::json& items);
 
   void Awake() override;
   void Update() override;

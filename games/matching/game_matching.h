@@ -1,0 +1,77 @@
+#pragma once
+// Matching: one item stands in a speech bubble (a word, a letter or a
+// sound) and a grid of options below; the child drags the option that
+// matches it onto the theme's receptacle. A wrong option is greyed and
+// returns; from the second wrong option of a question on, every other wrong
+// option is greyed too. Runs on the shared stage lifecycle.
+#include <string>
+#include <vector>
+
+#include "game/answer_bubble.h"
+#include "game/option_template.h"
+#include "game/stage_game.h"
+#include "games/matching/matching_layout.h"
+
+namespace Marblemoor {
+
+class Answer;
+
+class GameMatching : public platform::ComponentOf<GameMatching, StageGame> {
+ public:
+  static constexpr float kHintDelay = 0.75f;
+
+  // Scene settings.
+  std::vector<platform::Ref<platform::Object>> optionTemplates;  // ordinary, then the "cave" one
+  platform::Ref<platform::Object> skin;                          // the template of this stage
+  platform::Ref<platform::SpriteRenderer> optionArt;             // the ordinary template's body
+  platform::Ref<Answer> answer;
+  platform::Ref<platform::SpriteRenderer> answerMonster, answerJar, answerOther;
+  std::vector<std::shared_ptr<const platform::Sprite>> answerSprites;  // for answerOther
+  platform::Ref<platform::Object> target;  // the drop area; its animation takes "Accept"
+  platform::Ref<platform::SpriteRenderer> background;
+  float optionScale = 1;
+  platform::Ref<platform::TouchArea2D> optionBounds;
+  platform::Ref<platform::Renderer2D> optionSizeRenderer;
+  OptionLook look, caveLook;   // what the two templates were built with
+  AnswerBubbleLook bubbleLook;
+
+  // State.
+  std::vector<platform::Vec3> optionPositions;
+  int32_t wrongThisQuestion = 0;
+  // Hints launched (the wrong options greyed after the second wrong one).
+  int hintsLaunched() const { return hints_; }
+
+  GameMatching() {
+    delayBetweenQuestions = 1.5f;
+    instructionDelay = 1.5f;
+  }
+
+  void SetQuestions(const nlohmann::json& items) override;
+  // Why the level cannot be played (empty when it can); a level that
+  // cannot is given up as SetQuestions ends.
+  std::string Unplayable() const;
+  void OnCloned(const platform::CloneMap& map) override;
+
+  // Called by an option's drag behaviour when it is let go over the drop area.
+  void SubmissionAttempt(Option& option);
+
+ protected:
+  void PrepareScene() override;
+  void ComputeLayout() override { GetOptionPositions(); }
+  void BuildQuestion() override;
+  void PresentQuestion() override { CreateNewOptions(); }
+
+ private:
+  void SetAnswerVisuals(const std::string& theme);
+  void SetOptionVisuals(const std::string& theme);
+  void GetOptionPositions();
+  void CreateNewOptions();
+  void Correct();
+  void Incorrect();
+  platform::Routine HintRoutine(float delay);
+
+  bool answered_ = false;  // the question's right option was dropped
+  int hints_ = 0;
+};
+
+}  // namespace Marblemoor
