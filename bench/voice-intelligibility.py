@@ -21,7 +21,7 @@ game's voice is speak.sh with voice.conf, exactly as the asset build speaks.
   bench/voice-intelligibility.py                 baseline and the game's voice
   bench/voice-intelligibility.py --conf A.conf   also (or instead) other settings
   bench/voice-intelligibility.py --try "en-us+f2 150 55 1"   VOICE RATE PITCH GAP
-  --no-baseline --no-game --jobs N --keep DIR
+  --sounds TABLE --runs N --no-baseline --no-game --jobs N --keep DIR
 """
 import argparse
 import collections
@@ -66,10 +66,10 @@ HEARD_AS = {
 }
 
 
-def read_letter_sounds():
+def read_letter_sounds(table):
     """The items' speech sounds: (grammar word, espeak-ng input, words a minute, phones)."""
     rows = []
-    with open(os.path.join(ROOT, "server", "content", "phonemes.tsv"), encoding="utf-8") as f:
+    with open(table, encoding="utf-8") as f:
         for raw in f:
             raw = raw.rstrip("\n")
             if not raw.strip() or raw.lstrip().startswith("#"):
@@ -170,8 +170,8 @@ def edit_distance(ref, hyp):
 class Voice:
     """One way of speaking: plain espeak-ng, or speak.sh with a settings file."""
 
-    def __init__(self, name, conf=None):
-        self.name, self.conf = name, conf
+    def __init__(self, name, conf=None, level=None, repeatable=True):
+        self.name, self.conf, self.level, self.repeatable = name, conf, level, repeatable
 
     def speak(self, text, out_wav, rate=None):
         """Speaks as the asset build does; a rate overrides the settings' own
@@ -185,16 +185,19 @@ class Voice:
             if rate:
                 conf = out_wav + ".conf"
                 with open(self.conf) as src, open(conf, "w") as dst:
-                    dst.write(src.read() + f"\nRATE={rate}\n")
-            subprocess.run(["sh", os.path.join(VOICE_DIR, "speak.sh"), conf, txt, raw], check=True)
+                    # As the content build: its speech sounds stop at the ceiling.
+                    dst.write(src.read() + f"\nRATE={rate}\n" + ("LEVEL_AT_MOST=1\n" if self.level else ""))
+            subprocess.run(["sh", os.path.join(VOICE_DIR, "speak.sh"), conf, txt, raw] +
+                           ([self.level] if self.level else []), check=True, stdout=subprocess.DEVNULL)
             if rate:
                 os.remove(conf)
         else:
             subprocess.run(["espeak-ng", "-v", "en-us", "-f", txt, "-w", raw], check=True)
         # The recogniser's model wants 16 kHz mono. sox dithers (a faint
         # noise floor: the recogniser's energy features break on exact
-        # digital silence) with a fixed seed, so every run hears the same.
-        subprocess.run(["sox", "-R", raw, "-r", "16000", "-c", "1", "-b", "16", out_wav], check=True)
+        # digital silence) with a fixed seed, so every run hears the same;
+        # further runs (--runs) take fresh noise, an inaudible change.
+        subprocess.run(["sox"] + (["-R"] if self.repeatable else []) + [raw, "-r", "16000", "-c", "1", "-b", "16", out_wav], check=True)
         os.remove(raw)
         os.remove(txt)
 
@@ -262,6 +265,12 @@ def main():
     ap.add_argument("--misses", action="store_true", help="list what was not recognised")
     ap.add_argument("--lead", help="seconds of silence before each --try line (speak.sh: 0.08)")
     ap.add_argument("--sounds-only", action="store_true", help="measure the speech sounds alone")
+    ap.add_argument("--sounds", default=os.path.join(ROOT, "server", "content", "phonemes.tsv"),
+                    help="table of speech sounds (default: the content's phonemes.tsv)")
+    ap.add_argument("--runs", type=int, default=1,
+                    help="measure N times, every run after the first with fresh dither noise")
+    ap.add_argument("--level", default=os.path.join(ROOT, "build", "asset-work", "mmlevel"),
+                    help="the mmlevel tool, to level as the builds do (skipped when missing)")
     ap.add_argument("--shape", help='sox effects after espeak-ng for --try voices (default: "bass +2 treble -3")')
     a = ap.parse_args()
     for tool in ("espeak-ng", "sox", "pocketsphinx_batch"):
@@ -273,7 +282,10 @@ def main():
     work = a.keep or tempfile.mkdtemp(prefix="mm-voice-bench-")
     os.makedirs(work, exist_ok=True)
     lines = read_lines()
-    sounds = read_letter_sounds()
+    sounds = read_letter_sounds(a.sounds)
+    level = a.level if os.access(a.level, os.X_OK) else None
+    if not level:
+        print(f"note: {a.level} not built, so files are peak-levelled instead of loudness-levelled", file=sys.stderr)
     refs = [words(s) for _, s in lines]
     write_dictionary(os.path.join(work, "lines.dict"), load_dictionary({w for r in refs for w in r}))
     write_grammar(os.path.join(work, "lines.gram"), refs)
@@ -299,20 +311,30 @@ def main():
                 f.write(f"LEAD={a.lead}\n")
         voices.append(Voice(t, conf))
 
-    print(f"{'voice':34} {'lines picked':>13} {'word errors':>12} {'speech sounds':>14}")
+    print(f"{'voice':34} {'run':>4} {'lines picked':>13} {'word errors':>12} {'speech sounds':>14}")
     try:
         for v in voices:
-            r = measure(v, [] if a.sounds_only else lines, sounds, work, a.jobs)
-            snd = f"{r['sounds']}/{r['sound_count']}" if "sounds" in r else "-"
-            if r["lines"]:
-                print(f"{v.name:34} {r['picked']:>6}/{r['lines']:<6} {100 * r['wer']:>11.0f}% {snd:>14}", flush=True)
-            else:
-                print(f"{v.name:34} {'-':>13} {'-':>12} {snd:>14}", flush=True)
-            if a.misses:
-                for m in r["missed"]:
-                    print(f"    line missed: {m}")
-                for m in r.get("sound_misses", []):
-                    print(f"    sound missed: {m}")
+            spread = []
+            for run in range(a.runs):
+                v.repeatable = run == 0
+                v.level = level if v.conf and "LOUDNESS=" in open(v.conf).read() else None
+                r = measure(v, [] if a.sounds_only else lines, sounds, work, a.jobs)
+                snd = f"{r['sounds']}/{r['sound_count']}" if "sounds" in r else "-"
+                spread.append(r.get("sounds", 0))
+                if r["lines"]:
+                    print(f"{v.name:34} {run + 1:>4} {r['picked']:>6}/{r['lines']:<6} {100 * r['wer']:>11.0f}% {snd:>14}",
+                          flush=True)
+                else:
+                    print(f"{v.name:34} {run + 1:>4} {'-':>13} {'-':>12} {snd:>14}", flush=True)
+                if a.misses:
+                    for m in r["missed"]:
+                        print(f"    line missed: {m}")
+                    for m in r.get("sound_misses", []):
+                        print(f"    sound missed: {m}")
+            if a.runs > 1:
+                spread.sort()
+                print(f"{v.name:34} speech sounds over {a.runs} runs: min {spread[0]}, "
+                      f"median {spread[len(spread) // 2]}, max {spread[-1]} of {len(sounds)}", flush=True)
     finally:
         if not a.keep:
             shutil.rmtree(work, ignore_errors=True)
