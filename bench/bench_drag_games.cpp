@@ -139,7 +139,10 @@ void BM_BuildingStageOfTenWords(benchmark::State& state) {
     auto* g = b->Open<GameBuilding>("Building", Marblemoor::GameType::Build, kTiles, kSpoken);
     const int words = PlayBuilding(*b, g);
     state.PauseTiming();
-    if (!b->Completed() || words != 7) state.SkipWithError("the stage did not end after seven words");
+    if (!b->Completed() || words != 7) {
+      state.SkipWithError("the stage did not end after seven words");
+      break;
+    }
     state.counters["words"] = words;
     state.counters["virtualSeconds"] = b->engine().time();
     b.reset();
@@ -156,7 +159,10 @@ void BM_MatchingStageOfTenQuestions(benchmark::State& state) {
     auto* g = b->Open<GameMatching>("Matching", Marblemoor::GameType::Match, kLetters, kSpoken);
     const int questions = PlayMatching(*b, g);
     state.PauseTiming();
-    if (!b->Completed() || questions != 7) state.SkipWithError("the stage did not end after seven questions");
+    if (!b->Completed() || questions != 7) {
+      state.SkipWithError("the stage did not end after seven questions");
+      break;
+    }
     state.counters["questions"] = questions;
     state.counters["virtualSeconds"] = b->engine().time();
     b.reset();
