@@ -88,9 +88,10 @@ void BM_CollectionFrameWhileDragging(benchmark::State& state) {
   b.StepUntil([&] { return g->activeOptions.size() == 6; });
   Option* o = g->activeOptions[0].get();
   const platform::Vec3 from = o->object().position();
-  b.Push(platform::InputEvent::Kind::PointerDown, b.Screen(from));
+  testsupport::Finger finger = b.Finger();
+  finger.Push(platform::InputEvent::Kind::PointerDown, from);
   b.Frame();
-  b.Push(platform::InputEvent::Kind::PointerMove, b.Screen({0, 1.5f, 1}));
+  finger.Push(platform::InputEvent::Kind::PointerMove, {0, 1.5f, 1});
   b.Frame();
   for (auto _ : state) b.Frame();
   state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());

@@ -120,6 +120,12 @@ nginx_stop() {
 }
 
 district_cleanup() {
+  local status=$?
+  if [ "$status" -ne 0 ]; then  # what the instances said, to tell why
+    for f in "$work"/instance-*/stderr; do
+      [ -s "$f" ] && { echo "--- $f (last lines)" >&2; tail -5 "$f" >&2; }
+    done
+  fi
   nginx_stop
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done

@@ -7,6 +7,9 @@
 //
 //   district-load --url http://127.0.0.1:8080 [--classes 100] [--ramp 240]
 //                 [--play 40] [--workers 96] [--seed 1]
+//   district-load --url ... --classes N --players-out FILE
+//       only makes the classes, signs every child in and writes a
+//       "token id" line per child (for bench/scale-table.sh's wrk runs)
 //
 // The classes are made first through the same service (a teacher each,
 // with a roster of 30); that part is not measured. Prints sign-ins per
@@ -41,6 +44,7 @@ struct Options {
   double playSeconds = 40;   // a stage's play, on average
   int workers = 96;
   unsigned seed = 1;
+  std::string playersOut;  // only make the classes, sign every child in, write "token id" lines here
 };
 
 struct Answer {
@@ -236,6 +240,8 @@ Options Parse(int argc, char** argv) {
       o.playSeconds = std::stod(value);
     } else if (name == "--workers") {
       o.workers = std::stoi(value);
+    } else if (name == "--players-out") {
+      o.playersOut = value;
     } else if (name == "--seed") {
       o.seed = static_cast<unsigned>(std::stoul(value));
     } else {
@@ -249,6 +255,7 @@ Options Parse(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress lines show as they come, also in a log file
   const Options options = Parse(argc, argv);
   std::vector<Child> children;
   std::printf("making %d classes of 30 at %s:%d ...\n", options.classes, options.host.c_str(), options.port);
@@ -268,6 +275,36 @@ int main(int argc, char** argv) {
     }
     for (std::thread& maker : makers) maker.join();
     if (failed > 0) return 1;
+  }
+
+  if (!options.playersOut.empty()) {
+    FILE* out = std::fopen(options.playersOut.c_str(), "w");
+    if (!out) return 1;
+    std::atomic<int> failed{0};
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::vector<std::thread> signers;
+    for (int t = 0; t < 8; ++t) {
+      signers.emplace_back([&] {
+        for (size_t i = next++; i < children.size(); i = next++) {
+          Tablet tablet(options, nullptr);
+          Answer in = tablet.Call("", "POST", "/user/authenticate",
+                                  {{"username", children[i].entry["username"]}, {"password", children[i].entry["playerCode"]}});
+          tablet.token = in.body.is_object() ? in.body.value("token", "") : "";
+          const std::string id = tablet.Call("", "GET", "/user").body.value("_id", "");
+          if (in.status != 200 || id.empty()) {
+            ++failed;
+            continue;
+          }
+          std::lock_guard lock(mutex);
+          std::fprintf(out, "%s %s\n", tablet.token.c_str(), id.c_str());
+        }
+      });
+    }
+    for (std::thread& signer : signers) signer.join();
+    std::fclose(out);
+    std::printf("%zu players signed in, %d failed\n", children.size() - failed, failed.load());
+    return failed == 0 ? 0 : 1;
   }
 
   Stats stats;

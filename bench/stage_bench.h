@@ -8,7 +8,6 @@
 #include "app/game.h"
 #include "content/s3.h"
 #include "game/game_utils.h"
-#include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
 #include "platform/ui.h"
@@ -17,6 +16,7 @@
 #include "service/stage_attempt_api.h"
 #include "tests/content/fake_content_host.h"
 #include "tests/content/media_fixtures.h"
+#include "tests/support/finger.h"
 
 namespace stagebench {
 
@@ -94,26 +94,9 @@ struct StageBench {
     Push(platform::InputEvent::Kind::PointerUp, p);
     Frame();
   }
-  platform::Vec2 Screen(platform::Vec3 w) {
-    const platform::Vec3 s = platform::Camera::main()->WorldToScreen(w);
-    return {s.x, s.y};
-  }
-  void TapWorld(platform::Vec3 w) {
-    Push(platform::InputEvent::Kind::PointerDown, Screen(w));
-    Push(platform::InputEvent::Kind::PointerUp, Screen(w));
-    Frame();
-  }
-  void DragWorld(platform::Vec3 from, platform::Vec3 to) {
-    Push(platform::InputEvent::Kind::PointerDown, Screen(from));
-    Frame();
-    for (int i = 1; i <= 4; ++i) {
-      Push(platform::InputEvent::Kind::PointerMove, Screen(platform::Vec3::Lerp(from, to, i / 4.f)));
-      Frame();
-    }
-    Frame();
-    Push(platform::InputEvent::Kind::PointerUp, Screen(to));
-    Frame();
-  }
+  testsupport::Finger Finger() { return {game->ui().input(), [this] { Frame(); }}; }
+  void TapWorld(platform::Vec3 w) { Finger().Tap(w); }
+  void DragWorld(platform::Vec3 from, platform::Vec3 to) { Finger().Drag(from, to); }
 };
 
 inline Marblemoor::Stage MakeStage(Marblemoor::GameType type, Marblemoor::OptionContent options,

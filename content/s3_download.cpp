@@ -112,17 +112,15 @@ platform::Routine S3::Download(Kind kind, std::string name, uint64_t level) {
   const auto cached = [&] { return audio ? audioDictionary.contains(name) : spriteDictionary.contains(name); };
 
   if (failure.empty() && !cached()) {
-    if (audio && GetAudioTypeFromFileName(name) == platform::AudioFormat::MPEG) {
-      // SDL_mixer needs the main thread.
-      clip = platform::DecodeAudio(body, platform::AudioFormat::MPEG, name);
-      if (!clip) failure = "the answer is not MPEG audio";
-    } else if (audio) {
+    if (audio) {
+      const platform::AudioFormat format = GetAudioTypeFromFileName(name);
       auto decoded = RunInBackground<std::shared_ptr<platform::AudioClip>>(
-          [bytes = std::move(body), name] { return platform::DecodeAudio(bytes, platform::AudioFormat::WAV, name); });
+          [bytes = std::move(body), name, format] { return platform::DecodeAudio(bytes, format, name); });
       auto ready = [decoded] { return decoded->ready(); };
       co_await platform::WaitUntil{ready};
       clip = std::move(decoded->value);
-      if (!clip) failure = "the answer is not WAV audio";
+      if (!clip)
+        failure = format == platform::AudioFormat::MPEG ? "the answer is not MPEG audio" : "the answer is not WAV audio";
     } else {
       failure = PngProblem(body);
       if (failure.empty()) {

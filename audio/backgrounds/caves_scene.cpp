@@ -83,7 +83,9 @@ void BuildCaves(Scene& scene) {
   flash->endColor = {1, 0.8f, 0.4f, 0};
   revealEffect->SetActive(false);
 
-  Object* reginald = BuildReginald(e, {{0.5f, kGround + 1.3f, 0.3f}, 2.6f, root, "Reginald"});
+  // He peeks over his hiding place; his feet are on the ground at
+  // kGround + 1.3 (his centre), where he settles to run.
+  Object* reginald = BuildReginald(e, {{0.5f, kGround + 2.8f, 0.3f}, 2.6f, root, "Reginald"}, kGround + 1.3f);
 
   auto* c = root->AddComponent<BackgroundController>();
   c->currHideSpot = MakeRef(curr->GetComponent<SpriteRenderer>());
@@ -98,9 +100,9 @@ void BuildCaves(Scene& scene) {
   c->jarEffect = jarEffect->SelfRef();
   c->revealEffect = revealEffect->SelfRef();
   const Color dimmed{0.55f, 0.5f, 0.7f, 1};
-  c->hideOptions = {{Art("Characters/HideSpots/rock", 512), {0, -0.7f, 0.3f}, false, kLight, kDark},
-                    {Art("Characters/HideSpots/mushroom", 512), {0, -0.5f, 0.3f}, true, kLight, dimmed},
-                    {Art("Characters/HideSpots/crystals", 512), {0, -0.7f, 0.3f}, false, kLight, kDark}};
+  c->hideOptions = {{Art("Characters/HideSpots/rock", 512), {0, 0.8f, 0.3f}, false, kLight, kDark},
+                    {Art("Characters/HideSpots/mushroom", 512), {0, 1.1f, 0.3f}, true, kLight, dimmed},
+                    {Art("Characters/HideSpots/crystals", 512), {0, 0.8f, 0.3f}, false, kLight, kDark}};
   curr->GetComponent<SpriteRenderer>()->sprite = c->hideOptions[0].sprite;
   next->GetComponent<SpriteRenderer>()->sprite = c->hideOptions[0].sprite;
   c->lerpTime = 1.5f;

@@ -12,8 +12,10 @@ namespace Marblemoor {
 // "reveal" pops him up, then he runs off to the right at "runSpeed"
 // (TranslateOnMove), dances while "gameComplete" is set, or celebrates
 // while "seriesComplete" is set; "hide" hides him again.
-std::shared_ptr<const platform::AnimatorController> ReginaldController();
-platform::Object* BuildReginald(platform::Engine& e, const RigOptions& o = {});
+// groundHeight: where his centre is when his feet are on the ground (he
+// settles there as he starts to run).
+std::shared_ptr<const platform::AnimatorController> ReginaldController(float groundHeight);
+platform::Object* BuildReginald(platform::Engine& e, const RigOptions& o, float groundHeight);
 
 // Registers the scene "Caves".
 void RegisterCavesScene(platform::Engine& engine);

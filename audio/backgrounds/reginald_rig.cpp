@@ -1,3 +1,5 @@
+#include <map>
+
 #include "audio/backgrounds/movement_hooks.h"
 #include "audio/backgrounds/reginald.h"
 #include "audio/characters/actor_reference.h"
@@ -9,8 +11,11 @@ using namespace platform;
 using Mode = AnimCondition::Mode;
 using rig::Clip;
 
-std::shared_ptr<const AnimatorController> ReginaldController() {
-  static const std::shared_ptr<const AnimatorController> controller = [] {
+std::shared_ptr<const AnimatorController> ReginaldController(float groundHeight) {
+  static std::map<float, std::shared_ptr<const AnimatorController>> made;
+  auto& controller = made[groundHeight];
+  if (controller) return controller;
+  controller = [groundHeight] {
     auto c = std::make_shared<AnimatorController>();
     c->name = "Reginald";
     c->parameters = {{"Blink", AnimParamType::Trigger},        {"reveal", AnimParamType::Trigger},
@@ -23,14 +28,15 @@ std::shared_ptr<const AnimatorController> ReginaldController() {
     run->curve.keys = {{0, 0.4f}, {0.25f, 1.1f}, {1.5f, 1}};
     auto land = std::make_shared<MatchYPlane>();
     land->movement.keys = {{0, 0}, {1, 1}};
+    land->groundHeight = groundHeight;
     AnimLayer base;
     base.defaultState = "Hidden";
     base.states = {
-        {"Hidden", Clip("ducked", 0.1f, false, {{"rig", AnimProperty::PositionY, {{0, -1.9f}}}}), 1, {}},
-        {"Peek", Clip("peek", 0.1f, false, {{"rig", AnimProperty::PositionY, {{0, -1.2f}}}}), 1, {}},
+        {"Hidden", Clip("ducked", 0.1f, false, {{"rig", AnimProperty::PositionY, {{0, -1.45f}}}}), 1, {}},
+        {"Peek", Clip("peek", 0.1f, false, {{"rig", AnimProperty::PositionY, {{0, -0.85f}}}}), 1, {}},
         {"Reveal",
          Clip("reveal", 1.0f, false,
-              {{"rig", AnimProperty::PositionY, {{0, -1.9f}, {0.35f, 0.6f}, {0.6f, 0}, {0.75f, 0.15f}, {0.9f, 0}}},
+              {{"rig", AnimProperty::PositionY, {{0, -1.45f}, {0.35f, 0.5f}, {0.6f, 0}, {0.75f, 0.15f}, {0.9f, 0}}},
                {"rig", AnimProperty::ScaleY, {{0, 1}, {0.3f, 1.08f}, {0.6f, 0.9f}, {0.75f, 1}}}}),
          1,
          {}},
@@ -74,7 +80,7 @@ std::shared_ptr<const AnimatorController> ReginaldController() {
   return controller;
 }
 
-Object* BuildReginald(Engine& e, const RigOptions& o) {
+Object* BuildReginald(Engine& e, const RigOptions& o, float groundHeight) {
   const float h = o.height;
   RigOptions named = o;
   if (named.name.empty()) named.name = "Reginald";
@@ -83,7 +89,7 @@ Object* BuildReginald(Engine& e, const RigOptions& o) {
   if (auto* ref = b.root->GetComponent<ActorReference>()) e.Destroy(ref);
   rig::Part(b.body, "body", "Characters/Reginald/body", h, 0);
   rig::AddFace(b.root, b.body, "Reginald", h);
-  b.anim->SetController(ReginaldController());
+  b.anim->SetController(ReginaldController(groundHeight));
   return rig::Finish(b);
 }
 

@@ -86,9 +86,11 @@ AnimLayer EyeLayer() {
   AnimLayer l;
   l.name = "Eye Layer";
   l.defaultWeight = 0;
-  l.states = {{"Open", nullptr, 1, {}},
-              {"Blink", Clip("blink", 0.22f, false, {{"rig/lids", AnimProperty::ScaleY, {{0, 1}, {0.07f, 50}, {0.14f, 50}, {0.22f, 1}}}}),
-               1, {}}};
+  // Sampled 20 times a second: five pictures make a blink, and a window
+  // redraws only for those.
+  auto blink = Clip("blink", 0.22f, false, {{"rig/lids", AnimProperty::ScaleY, {{0, 1}, {0.07f, 50}, {0.14f, 50}, {0.22f, 1}}}});
+  blink->sampleRate = 20;
+  l.states = {{"Open", nullptr, 1, {}}, {"Blink", blink, 1, {}}};
   l.transitions = {{"Open", "Blink", {{"Blink", AnimCondition::Mode::If}}}, {"Blink", "Open", {}, true, 1}};
   return l;
 }

@@ -1,11 +1,12 @@
-// Sound decoding from memory: WAV through SDL's own reader, MPEG (and, for
-// built-in files, anything else SDL_mixer reads) through SDL_mixer. Every
-// clip comes out as 16-bit samples at the data's own channel count.
+// Sound decoding from memory: WAV through SDL's own reader, MPEG through
+// libmpg123 (mpeg_decode.h), and, for built-in files only, anything else
+// SDL_mixer reads. Every clip comes out as 16-bit samples at the data's own
+// channel count.
 //
-// WAV decoding touches no shared state and may run on any thread. SDL_mixer
-// decodes into the format of an open audio device, so MPEG decoding opens
-// one (with whatever audio driver SDL picks; tests set SDL_AUDIODRIVER=dummy)
-// and must run on the main thread.
+// WAV and MPEG decoding touch no shared state and may run on any thread.
+// SDL_mixer decodes into the format of an open audio device, so the other
+// built-in formats open one (with whatever audio driver SDL picks; tests set
+// SDL_AUDIODRIVER=dummy) and must be decoded on the main thread.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -19,6 +20,7 @@
 #include "platform/audio_clip.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sdl/mpeg_decode.h"
 #include "platform/sdl/sdl_thread_state.h"
 
 namespace platform {
@@ -234,7 +236,7 @@ std::shared_ptr<AudioClip> DecodeAudio(std::string_view bytes, AudioFormat forma
         Log::Warning("The MPEG sound \"" + name + "\" is cut short and is not used");
         return nullptr;
       }
-      return DecodeWithMixer(bytes, std::move(name));
+      return DecodeMpegFrames(bytes, std::move(name));
   }
   return nullptr;
 }

@@ -1,4 +1,5 @@
-// Picture decoding through SDL_image (PNG, and SVG rasterised by size).
+// Picture decoding: PNG with libpng (png_decode.h), SVG rasterised by size
+// and anything else through SDL_image.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -10,6 +11,7 @@
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sdl/png_decode.h"
 #include "platform/sdl/sdl_thread_state.h"
 
 namespace platform {
@@ -43,6 +45,7 @@ bool IsSvg(std::string_view bytes) {
 
 std::shared_ptr<ImageData> DecodeImage(std::string_view bytes, std::string name) {
   if (bytes.empty()) return nullptr;
+  if (LooksLikePng(bytes)) return DecodePng(bytes, std::move(name));
   ReleaseSdlThreadStateAtExit();  // decoding runs on worker threads
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;

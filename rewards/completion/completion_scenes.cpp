@@ -102,7 +102,7 @@ void BuildCompletion(Scene& scene) {
   Image* monster = AddPicture(card, "worldMonster", "ThemeArt/Monsters/ack/neutral", {0.5f, 0.5f}, {-520, -170}, {380, 380});
   game->worldMonster = MakeRef(monster);
 
-  AddMascot(scene, canvas, {1, 0}, {-190, 190}, {360, 360});
+  AddMascot(scene, canvas, {1, 0}, {-150, 150}, {300, 300});
 
   Object* chest = AddChest(card, {520, -190});
   chest->SetActive(false);

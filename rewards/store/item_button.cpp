@@ -8,6 +8,7 @@
 #include "rewards/store/item_grid.h"
 #include "rewards/store/item_screen_controller.h"
 #include "rewards/store/owned_items.h"
+#include "rewards/store/record_fields.h"
 #include "rewards/top_bar.h"
 #include "service/player.h"
 
@@ -18,15 +19,8 @@ using nlohmann::json;
 
 namespace {
 
-int64_t IntegerOf(const json& record, const char* key, int64_t fallback) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_number_integer() ? it->get<int64_t>() : fallback;
-}
-
-std::string TextOf(const json& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using RecordFields::IntegerField;
+using RecordFields::TextField;
 
 void Show(const Ref<Object>& o, bool on) {
   if (o) o->SetActive(on);
@@ -87,13 +81,13 @@ void ItemButton::FindScreen() {
 }
 
 void ItemButton::SetButton(const json& record, std::shared_ptr<const Sprite> sprite) {
-  id = TextOf(record, "_id");
-  cost = IntegerOf(record, "cost", 0);
-  if (record.contains("itemQuantity")) quantity = IntegerOf(record, "itemQuantity", quantity);
-  itemName = TextOf(record, "name");
-  description = TextOf(record, "description");
-  effectType = EffectTypeOf(TextOf(record, "effectType"));
-  effectQuantity = IntegerOf(record, "effectQuantity", 0);
+  id = TextField(record, "_id");
+  cost = IntegerField(record, "cost", 0);
+  if (record.contains("itemQuantity")) quantity = IntegerField(record, "itemQuantity", quantity);
+  itemName = TextField(record, "name");
+  description = TextField(record, "description");
+  effectType = EffectTypeOf(TextField(record, "effectType"));
+  effectQuantity = IntegerField(record, "effectQuantity", 0);
   itemSprite = std::move(sprite);
   itemJSON = record;
   UpdateButton();
@@ -134,7 +128,7 @@ void ItemButton::ShowDisabled(const std::string& text, const std::string& pictur
 void ItemButton::UpdateStoreCell() {
   SetCellClickable(false);
   Show(disabled, true);
-  const int64_t fromWorld = IntegerOf(itemJSON, "worldUnlocked", 0);
+  const int64_t fromWorld = IntegerField(itemJSON, "worldUnlocked", 0);
   ItemGrid* bag = inventory.get();
   const bool room = !bag || bag->inventorySize < bag->inventoryLimit;
   if (itemPurchased) {
@@ -175,7 +169,7 @@ void ItemButton::SelectItem() {
   ItemScreenController* controller = screenController.get();
   if (effectType == EffectType::Book) {
     Log::Info("BOOK: " + id);
-    if (controller) controller->ShowBookViewer(true, TextOf(itemJSON, "imgSrc"));
+    if (controller) controller->ShowBookViewer(true, TextField(itemJSON, "imgSrc"));
     return;
   }
   if (controller) controller->ShowItem(itemJSON, itemSprite);

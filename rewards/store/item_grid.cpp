@@ -1,4 +1,5 @@
 #include "rewards/store/item_grid.h"
+#include "rewards/store/record_fields.h"
 
 #include <algorithm>
 
@@ -14,15 +15,8 @@ using nlohmann::json;
 
 namespace {
 
-int64_t IntegerOf(const json& record, const char* key, int64_t fallback) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_number_integer() ? it->get<int64_t>() : fallback;
-}
-
-std::string TextOf(const json& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using RecordFields::IntegerField;
+using RecordFields::TextField;
 
 bool HasQuantity(const json& record) {
   auto it = record.find("itemQuantity");
@@ -50,7 +44,7 @@ void ItemGrid::UpdateItems() {
   for (Object* o : old) engine().Destroy(o);
 
   for (const auto& [id, record] : itemDictionary) {
-    const auto type = effectTypes.find(TextOf(record, "effectType"));
+    const auto type = effectTypes.find(TextField(record, "effectType"));
     if (type == effectTypes.end()) continue;  // not an effect the store knows
     const EffectType effect = type->second;
     if (!isBookBag && effect == EffectType::Book) continue;
@@ -58,9 +52,9 @@ void ItemGrid::UpdateItems() {
       // Storage enlarges the backpack once per record; Health items take a
       // slot per unit; books never take one.
       if (effect == EffectType::Storage) {
-        inventoryLimit += kSlotsPerStorageUnit * static_cast<int32_t>(IntegerOf(record, "effectQuantity", 0));
+        inventoryLimit += kSlotsPerStorageUnit * static_cast<int32_t>(IntegerField(record, "effectQuantity", 0));
       } else if (effect != EffectType::Book) {
-        inventorySize += static_cast<int32_t>(IntegerOf(record, "itemQuantity", 0));
+        inventorySize += static_cast<int32_t>(IntegerField(record, "itemQuantity", 0));
       }
     }
     if (effectFilter != EffectType::None && effectFilter != effect) {
@@ -79,7 +73,7 @@ void ItemGrid::UpdateItems() {
     json shown = record;
     if (!HasQuantity(shown)) shown["itemQuantity"] = 1;
     std::shared_ptr<const Sprite> picture;
-    const std::string imgSrc = TextOf(record, "imgSrc");
+    const std::string imgSrc = TextField(record, "imgSrc");
     const bool remote = record.value("s3", false) == true;
     if (!remote && !imgSrc.empty()) picture = StorePictures::BuiltIn(imgSrc, effect == EffectType::Book);
     button->SetButton(shown, picture);
@@ -113,7 +107,7 @@ void ItemGrid::UpdateItemsByEffect(const std::string& effect) {
 
 void ItemGrid::AddItem(const std::string& id, json record) {
   auto it = itemDictionary.find(id);
-  const int64_t count = it == itemDictionary.end() ? 1 : IntegerOf(it->second, "itemQuantity", 0) + 1;
+  const int64_t count = it == itemDictionary.end() ? 1 : IntegerField(it->second, "itemQuantity", 0) + 1;
   record["itemQuantity"] = count;
   itemDictionary[id] = std::move(record);
   UpdateItems();
@@ -122,7 +116,7 @@ void ItemGrid::AddItem(const std::string& id, json record) {
 void ItemGrid::RemoveItem(const std::string& id) {
   auto it = itemDictionary.find(id);
   if (it == itemDictionary.end()) return;
-  const int64_t count = IntegerOf(it->second, "itemQuantity", 0);
+  const int64_t count = IntegerField(it->second, "itemQuantity", 0);
   if (count <= 1) {
     itemDictionary.erase(it);
   } else {

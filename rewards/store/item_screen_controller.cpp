@@ -43,6 +43,11 @@ void ItemScreenController::Start() {
     if (ItemGrid* bag = inventory.get()) bag->ForceStartInventory(false);
 }
 
+void ItemScreenController::OnDisable() {
+  if (viewItem) viewItem->SetActive(false);
+  if (bookViewer && bookViewer->activeSelf()) CloseBookViewer();
+}
+
 void ItemScreenController::ShowItem(const json& record, std::shared_ptr<const Sprite> sprite) {
   const auto type = effectTypes.find(record.value("effectType", std::string()));
   const EffectType effect = type == effectTypes.end() ? EffectType::None : type->second;

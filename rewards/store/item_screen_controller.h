@@ -54,6 +54,9 @@ class ItemScreenController : public platform::ComponentOf<ItemScreenController> 
 
  protected:
   void Start() override;
+  // A hidden overlay (closed, or taken away by back) opens next time on its
+  // grid, not on the item or the book last shown.
+  void OnDisable() override;
 };
 
 }  // namespace Marblemoor

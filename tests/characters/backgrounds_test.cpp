@@ -6,6 +6,7 @@
 #include "audio/backgrounds/layered_material.h"
 #include "audio/backgrounds/movement_hooks.h"
 #include "audio/backgrounds/parallax.h"
+#include "audio/backgrounds/quiet_drift.h"
 #include "audio/backgrounds/reginald.h"
 #include "characters_fixture.h"
 #include "platform/image.h"
@@ -122,6 +123,36 @@ TEST_F(BackgroundsTest, ASlowDriftChangesThePictureOnlyWhenItHasMovedAUnit) {
   // Ten seconds: about thirty changes, not six hundred.
   EXPECT_GE(changes, 28);
   EXPECT_LE(changes, 33);
+}
+
+TEST_F(BackgroundsTest, DriftStopsOnAScreenLeftAloneAndGoesOnAtTheNextTouch) {
+  Parallax* p = Background(2, 0.5f);
+  p->layers[1].animated = true;
+  p->layers[1].animation = {0.01f, 0};
+  auto* quiet = p->object().AddComponent<QuietDrift>();
+  quiet->quietSeconds = 5;
+  Run(4);
+  EXPECT_TRUE(quiet->drifting());
+  Run(1.5);
+  EXPECT_FALSE(quiet->drifting());
+  // Still: nothing moves, every frame paints the same.
+  auto paint = [&] {
+    DrawList d;
+    world->PaintWorld(d);
+    return d.Hash();
+  };
+  const float stopped = OffsetX(p, 1);
+  const uint64_t before = paint();
+  Run(10);
+  EXPECT_FLOAT_EQ(OffsetX(p, 1), stopped);
+  EXPECT_EQ(paint(), before);
+  EXPECT_FALSE(p->layers[0].animated);  // a layer that never drifted stays so
+  ui->input().Push({InputEvent::Kind::PointerMove, {300, 300}, {}});
+  Frame();
+  EXPECT_TRUE(quiet->drifting());
+  EXPECT_FALSE(p->layers[0].animated);
+  Run(1);
+  EXPECT_GT(OffsetX(p, 1), stopped);
 }
 
 TEST_F(BackgroundsTest, TranslateOnMoveAndMatchYPlaneMoveTheAnimatedObject) {

@@ -5,6 +5,7 @@
 
 #include "audio/characters/actor_parts.h"
 #include "audio/characters/actor_reference.h"
+#include "audio/characters/character_view.h"
 #include "audio/characters/check_state.h"
 #include "audio/characters/eye_controls.h"
 #include "audio/characters/rigs.h"
@@ -229,6 +230,43 @@ TEST_F(CharacterPartsTest, CopiesOfARigTemplateAreWholeCharactersOfTheirOwn) {
   EXPECT_EQ(refs[1]->anim.get(), b->GetComponent<Animator>());
   auto* mouth = b->GetComponent<MeshSpriteChanger>();
   EXPECT_EQ(mouth->controller->parent(), b);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CharacterPartsTest, AViewPaintsTheCharacterIntoItsRectangleOnly) {
+  Object* holder = engine.CreateObject("stage");
+  holder->SetLocalPosition({1000, 0, 0});  // far from the main camera
+  Object* tibo = BuildTibo(engine, {{0, 0, 0}, 3, holder});
+  Object* canvasObj = engine.CreateObject("canvas");
+  auto* view = canvasObj->AddComponent<CharacterView>();
+  view->subject = tibo->SelfRef();
+  view->worldHeight = 3;
+  Frame();
+  DrawList world2d;
+  world->PaintWorld(world2d);
+  for (const DrawCmd& c : world2d.cmds) EXPECT_GT(c.dst.x, kCanvasWidth);  // the main camera does not see it
+  const Rect box{100, 50, 300, 300};
+  DrawList d;
+  view->Paint(d, box, Color{});
+  ASSERT_GE(d.cmds.size(), 5u);  // body, eyes, two pupils, lids, mouth
+  for (const DrawCmd& c : d.cmds) {
+    EXPECT_GE(c.dst.x, box.x - 1);
+    EXPECT_LE(c.dst.x + c.dst.w, box.x + box.w + 1);
+    EXPECT_GE(c.dst.y, box.y - 1);
+    EXPECT_LE(c.dst.y + c.dst.h, box.y + box.h + 1);
+  }
+  EXPECT_FLOAT_EQ(d.cmds.front().dst.w, 300);  // the body fills the box: 3 units in 3
+  // The box's centre is the character's spot.
+  const Vec3 w = view->ToWorld(box.Center());
+  EXPECT_NEAR(w.x, 1000, 1e-3);
+  EXPECT_NEAR(w.y, 0, 1e-3);
+  engine.Destroy(tibo);
+  DrawList none;
+  view->Paint(none, box, Color{});
+  EXPECT_TRUE(none.cmds.empty());
 }
 
 }  // namespace

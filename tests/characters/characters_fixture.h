@@ -13,6 +13,7 @@
 #include "platform/headless/audio_headless.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/ui_system.h"
 #include "platform/world2d.h"
 
@@ -41,6 +42,7 @@ class CharactersTest : public ::testing::Test {
     platform::Log::SetEcho(false);
     platform::Log::ClearRecent();
     platform::Random::Seed(19);
+    platform::Resources::SetRoots({std::string(MM_BINARY_DIR) + "/assets", std::string(MM_SOURCE_DIR) + "/assets"});
     auto out = std::make_unique<platform::HeadlessAudio>();
     audio = out.get();
     platform::AudioSystem::Install(engine, std::move(out));
@@ -52,7 +54,10 @@ class CharactersTest : public ::testing::Test {
     engine.LoadSceneNow("World");
     Frame();
   }
-  void TearDown() override { platform::Log::SetEcho(true); }
+  void TearDown() override {
+    platform::Resources::SetRoots({});
+    platform::Log::SetEcho(true);
+  }
   void Frame() { engine.Step(1.0 / 60); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();

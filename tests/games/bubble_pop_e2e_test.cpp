@@ -82,6 +82,23 @@ TEST_F(BubblePopEndToEnd, ScreensOfTheDemoAndOfBubblesInFlight) {
     RunFor(6.5);
     EXPECT_GE(g->activeOptions.size(), 3u);
     Shots("bubblepop-flight-" + theme);
+    if (theme != "cave") continue;
+    // A made-up word popped: ten bubbles later the heart flies past.
+    Option* madeUp = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+      for (auto& ref : g->activeOptions)
+        if (Option* o = ref.get(); o && o->item && !o->item->isReal && o->object().position().x > -6) madeUp = o;
+      return madeUp != nullptr;
+    }));
+    TapWorld(madeUp->object().position());
+    ASSERT_EQ(GameUtils::curLives, 4);
+    auto heartFlying = [&] {
+      for (auto& ref : g->activeOptions)
+        if (Option* o = ref.get(); o && !o->item && o->object().position().x > -3) return true;
+      return false;
+    };
+    ASSERT_TRUE(RunUntil(heartFlying)) << "no heart came";
+    Shots("bubblepop-heart-" + theme);
   }
 }
 

@@ -178,3 +178,49 @@ TEST_F(CollectionTest, TheWorldsArtTheMonsterAndAtMostSixPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// Options and the monster's bubble show what the stage's contents say, and
+// only that: a picture, a word, or a loudspeaker for a sound alone.
+TEST_F(CollectionTest, OptionsAndTheBubbleShowWhatTheContentsSay) {
+  using Marblemoor::OptionContent;
+  struct Case {
+    const char* name;
+    OptionContent option, answer;
+    bool optionPicture, optionWord, optionSpeaker;
+    bool bubbleWord, bubblePicture, bubbleSpeaker;
+  };
+  const Case cases[] = {
+      // audio, text, image, phoneme
+      {"pictures to a sound", {true, false, true, false}, {true, true, false, true}, true, false, false, true, false, false},
+      {"words to a letter", {false, true, false, false}, {false, true, false, false}, false, true, false, true, false, false},
+      {"sounds to a picture", {true, false, false, false}, {false, false, true, false}, false, false, true, false, true, false},
+      {"words to a sound alone", {true, true, false, false}, {true, false, false, true}, false, true, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ServeLevel(nlohmann::json::array({Question("s", "RW")}));
+    Marblemoor::Stage s = MakeStage(GameType::Collect, c.option, c.answer);
+    GameCollection* g = Open<GameCollection>(s, "Collection");
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return DemoShown(); }));
+    CloseDemo();
+    ASSERT_TRUE(RunUntil([&] { return !g->activeOptions.empty(); }));
+    Option* o = g->activeOptions[0].get();
+    EXPECT_EQ(o->image->object().activeSelf(), c.optionPicture);
+    EXPECT_EQ(o->textMesh->object().activeSelf(), c.optionWord);
+    EXPECT_EQ(o->audioIcon->activeSelf(), c.optionSpeaker);
+    // A tap on an option with sound says it.
+    EXPECT_EQ(o->onClick->audioClip != nullptr, c.option.hasAudio);
+    Marblemoor::Answer* a = g->monsterAnswer.get();
+    EXPECT_EQ(a->textMesh->object().activeSelf(), c.bubbleWord);
+    EXPECT_EQ(a->image->object().activeSelf(), c.bubblePicture);
+    EXPECT_EQ(a->audioIcon->activeSelf(), c.bubbleSpeaker);
+    EXPECT_EQ(a->onClick->audioClip != nullptr, c.answer.hasAudio);
+  }
+}
+
+}  // namespace

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "../game/stage_fixture.h"
-#include "platform/camera.h"
 #include "platform/ui.h"
 #include "shell/event_manager.h"
+#include "tests/support/finger.h"
 
 namespace minigametest {
 
@@ -122,25 +122,10 @@ class MiniGameFixture : public stagetest::StageFixture {
   bool CompletionOpened() { return engine().sceneByName("GameComplete") != nullptr; }
   bool MapOpened() { return engine().sceneByName("StageSelect") != nullptr; }
 
-  platform::Vec2 Screen(platform::Vec3 w) {
-    platform::Vec3 s = platform::Camera::main()->WorldToScreen(w);
-    return {s.x, s.y};
-  }
+  testsupport::Finger Finger() { return {game->ui().input(), [this] { Frame(); }}; }
   // A finger on a point of the world: press and lift.
-  void TapWorld(platform::Vec3 w) { Tap(Screen(w)); }
-  // A finger that picks something up, carries it over a few frames and lets go.
-  void DragWorld(platform::Vec3 from, platform::Vec3 to) {
-    auto& in = game->ui().input();
-    in.Push({platform::InputEvent::Kind::PointerDown, Screen(from), {}});
-    Frame();
-    for (int i = 1; i <= 4; ++i) {
-      in.Push({platform::InputEvent::Kind::PointerMove, Screen(platform::Vec3::Lerp(from, to, i / 4.f)), {}});
-      Frame();
-    }
-    Frame();  // overlaps are found once a frame
-    in.Push({platform::InputEvent::Kind::PointerUp, Screen(to), {}});
-    Frame();
-  }
+  void TapWorld(platform::Vec3 w) { Finger().Tap(w); }
+  void DragWorld(platform::Vec3 from, platform::Vec3 to) { Finger().Drag(from, to); }
   int ErrorLines() {
     int n = 0;
     for (const auto& e : platform::Log::Recent())

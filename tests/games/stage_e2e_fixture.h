@@ -16,11 +16,11 @@
 #include "app/game.h"
 #include "app/stage_launch.h"
 #include "game/game_utils.h"
-#include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui.h"
+#include "tests/support/finger.h"
 #include "tests/support/frame_steps.h"
 #include "tests/support/service_process.h"
 #include "tests/support/store_query.h"
@@ -113,27 +113,10 @@ class StageEndToEnd : public ::testing::Test {
     Push(platform::InputEvent::Kind::PointerUp, platform::RectTransform::Of(*o)->CanvasRect().Center());
     Frame();
   }
-  platform::Vec2 Screen(platform::Vec3 w) {
-    platform::Vec3 s = platform::Camera::main()->WorldToScreen(w);
-    return {s.x, s.y};
-  }
   void Push(platform::InputEvent::Kind kind, platform::Vec2 at) { game->ui().input().Push({kind, at, {}}); }
-  void TapWorld(platform::Vec3 w) {
-    Push(platform::InputEvent::Kind::PointerDown, Screen(w));
-    Push(platform::InputEvent::Kind::PointerUp, Screen(w));
-    Frame();
-  }
-  void DragWorld(platform::Vec3 from, platform::Vec3 to) {
-    Push(platform::InputEvent::Kind::PointerDown, Screen(from));
-    Frame();
-    for (int i = 1; i <= 6; ++i) {
-      Push(platform::InputEvent::Kind::PointerMove, Screen(platform::Vec3::Lerp(from, to, i / 6.f)));
-      Frame();
-    }
-    Frame();
-    Push(platform::InputEvent::Kind::PointerUp, Screen(to));
-    Frame();
-  }
+  testsupport::Finger Finger() { return {game->ui().input(), [this] { Frame(); }}; }
+  void TapWorld(platform::Vec3 w) { Finger().Tap(w); }
+  void DragWorld(platform::Vec3 from, platform::Vec3 to) { Finger().Drag(from, to, 6); }
   // Writes the screen at the window sizes of a desktop and of a phone.
   void Shots(const std::string& name) {
     platform::DrawList frame;

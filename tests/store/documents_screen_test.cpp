@@ -2,10 +2,9 @@
 // texts in their two sheets, with screenshots at the two window sizes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/sdl/sdl_backend.h"
 #include "shell/ui_controller.h"
+#include "tests/store/shots.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -26,16 +25,7 @@ TEST_F(DocumentsScreenTest, ShowsThePrivacyAndTermsTexts) {
   EXPECT_EQ(privacy->GetComponent<platform::Text>()->text.rfind("Marblemoor privacy", 0), 0u);
   EXPECT_EQ(terms->GetComponent<platform::Text>()->text.rfind("Marblemoor terms of use", 0), 0u);
 
-  platform::DrawList frame;
-  game->ui().Paint(frame);
-  auto out = std::filesystem::path(MM_BINARY_DIR) / "screenshots";
-  std::filesystem::create_directories(out);
-  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
-    platform::sdl::OffscreenPresenter shot;
-    shot.width = w;
-    shot.height = h;
-    EXPECT_TRUE(shot.SaveScreenshot(frame, (out / ("documents-" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string()));
-  }
+  storetest::SaveShots(game->ui(), "documents");
 }
 
 }  // namespace

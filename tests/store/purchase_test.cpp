@@ -188,6 +188,26 @@ TEST_F(UseTest, OutsideAGameTheBackpackOnlyShows) {
   EXPECT_FALSE(GameUtils::gamePaused);
 }
 
+TEST_F(UseTest, BackClosesTheOverlaysAndTheyOpenAgainOnTheirGrids) {
+  std::vector<std::string> closed;
+  Marblemoor::BookViewerSeam::load = [](platform::Object&, const std::string&, const std::string&, int) {};
+  Marblemoor::BookViewerSeam::close = [&](platform::Object&) { closed.push_back("book"); };
+  SignIn(0, {{"abc", 1}, {"heart1", 1}});
+  OpenBackpack();
+  Tap(Cell(Bag(), "abc"));
+  ASSERT_TRUE(BagScreen().bookViewer->activeSelf());
+  Lumora::UI::OverlayScreen::HideAllOverlays();  // what the router does before going back
+  EXPECT_FALSE(Overlay().isOpen());
+  EXPECT_EQ(closed, std::vector<std::string>{"book"}) << "the viewer lets the book go";
+  OpenBackpack();
+  EXPECT_FALSE(BagScreen().bookViewer->activeSelf());
+  OpenStore();
+  StoreScreen().ShowItem(Cell(StoreGrid(), "heart1")->itemJSON, nullptr);
+  Overlay().ShowStore(false);
+  OpenStore();
+  EXPECT_FALSE(StoreScreen().viewItem->activeSelf());
+}
+
 TEST_F(UseTest, ABookOpensTheViewerAtItsAddress) {
   std::vector<std::string> loaded;
   Marblemoor::BookViewerSeam::load = [&](platform::Object&, const std::string& url, const std::string& password,

@@ -12,6 +12,7 @@
 #include "games/true_or_false/game_true_or_false.h"
 #include "world/stage_select/world_map.h"
 #include "platform/sdl/sdl_backend.h"
+#include "rewards/books/book_viewer.h"
 #include "rewards/reward_count.h"
 #include "rewards/store/category_toggle.h"
 #include "rewards/store/item_button.h"
@@ -22,6 +23,7 @@
 #include "shell/overlay_screen.h"
 #include "shell/ui_controller.h"
 #include "tests/maps/booted_game.h"
+#include "tests/store/shots.h"
 #include "tests/support/service_process.h"
 #include "tests/support/store_query.h"
 #include "world/world_select/world_select.h"
@@ -121,19 +123,7 @@ class StoreEndToEnd : public ::testing::Test {
     Tap(Shop().itemCard->actionButton->object());
     ASSERT_TRUE(game->RunUntil([&] { return buyAnswers > answered; }));
   }
-  void Shots(const std::string& name) {
-    platform::DrawList frame;
-    game->game->ui().Paint(frame);
-    auto out = std::filesystem::path(MM_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(out);
-    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
-      platform::sdl::OffscreenPresenter shot;
-      shot.width = w;
-      shot.height = h;
-      const auto path = out / (name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-      EXPECT_TRUE(shot.SaveScreenshot(frame, path.string()));
-    }
-  }
+  void Shots(const std::string& name) { storetest::SaveShots(game->game->ui(), name); }
   // Counts the service's answers to purchases.
   void CountPurchaseAnswers() {
     auto keep = Lumora::API::PlayerHooks::purchaseAnswered;
@@ -283,6 +273,32 @@ TEST_F(StoreEndToEnd, BuyingUntilTheLastSlotThenUsingAHeartInAGame) {
   // Leaving the stage reports the heart used.
   ASSERT_TRUE(game->Press("backBtn"));
   ASSERT_TRUE(game->RunUntil([&] { return Held("heart1") == "4"; })) << "the use did not reach the service";
+}
+
+TEST_F(StoreEndToEnd, ABookInTheBackpackOpensInTheViewer) {
+  Earn(300);
+  ASSERT_TRUE(Player::GetBook(1).has_value()) << "world 1 has a book";
+  ASSERT_TRUE(game->RunUntil([&] { return Held("book01") == "1"; })) << "the book did not reach the service";
+  ASSERT_TRUE(game->Press("bagBtn"));
+  game->Run(0.5);
+  ItemButton* book = Cell(Bag(), "book01");
+  ASSERT_NE(book, nullptr) << "the backpack opens on its books";
+  EXPECT_EQ(book->quantityText->text, "");
+  Shots("backpack-books");
+  Tap(book->object());
+  ASSERT_TRUE(Backpack().bookViewer->activeSelf());
+  EXPECT_EQ(Backpack().bookUrl, Backpack().BooksLocation() + "world01.pdf");
+  platform::PdfViewer* viewer = Marblemoor::FindBookViewer(*Backpack().bookViewer);
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(game->RunUntil([&] {
+    viewer->WaitForWorker(std::chrono::milliseconds(50));
+    return viewer->pageShown();
+  })) << viewer->message();
+  EXPECT_GE(viewer->pageCount(), 8);
+  Shots("backpack-book-open");
+  Tap(*game->engine().FindByName("closeBook"));
+  EXPECT_FALSE(Backpack().bookViewer->activeSelf());
+  EXPECT_TRUE(Overlay().inventoryOverlay->activeSelf()) << "closing the book leaves the backpack open";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the world button template.
 #include "audio/backgrounds/layered_material.h"
 #include "audio/backgrounds/parallax.h"
+#include "audio/backgrounds/quiet_drift.h"
 #include "audio/characters/character_view.h"
 #include "audio/characters/look_at.h"
 #include "audio/characters/rigs.h"
@@ -102,9 +103,11 @@ void BuildWorldSelect(Scene& scene) {
   Object* bg = MakeFill(canvas, "background");
   AddPanel(bg, Palette::Sky)->raycastTarget = false;
   AddPanel(MakeBox(bg, "sun", {1, 1}, {-180, -240}, {200, 200}), Palette::Sun, 100)->raycastTarget = false;
-  // Clouds drift slowly on their own (a few canvas units a second, so the
-  // screen changes only a few times a second); clouds and hills slide at
-  // their own depths as the worlds scroll by.
+  // Clouds drift slowly on their own (two canvas units a second, so the
+  // screen changes only twice a second) while the child uses the screen,
+  // and stop after half a minute without a touch, so a screen left alone
+  // goes still; clouds and hills slide at their own depths as the worlds
+  // scroll by.
   Object* scenery = MakeFill(bg, "scenery");
   auto* layers = scenery->AddComponent<LayeredImage>();
   layers->raycastTarget = false;
@@ -113,7 +116,8 @@ void BuildWorldSelect(Scene& scene) {
   auto* parallax = scenery->AddComponent<Parallax>();
   parallax->rend = MakeRef(static_cast<Component*>(layers));
   parallax->parallaxDamp = 0.3f;
-  parallax->layers = {{"_Hills"}, {"_Clouds", {0, 0}, true, {4.f / 1920, 0}}};
+  parallax->layers = {{"_Hills"}, {"_Clouds", {0, 0}, true, {2.f / 1920, 0}}};
+  scenery->AddComponent<QuietDrift>()->quietSeconds = 30;
 
   Object* view = MakeBox(canvas, "scrollRect", {0.5f, 0.5f}, {0, -70}, {1920, 640});
   Object* content = CreateUIObject(e, "content", view);
@@ -132,7 +136,7 @@ void BuildWorldSelect(Scene& scene) {
   Object* stage = e.CreateObjectIn(scene, "mascotStage");
   stage->SetLocalPosition({1000, 0, 0});
   Object* tibo = BuildTibo(e, {{0, 0, 0}, 3, stage});
-  auto* mascot = MakeBox(canvas, "mascot", {0, 0}, {190, 170}, {300, 300})->AddComponent<CharacterView>();
+  auto* mascot = MakeBox(canvas, "mascot", {0, 0}, {150, 112}, {230, 230})->AddComponent<CharacterView>();
   mascot->subject = tibo->SelfRef();
   mascot->worldHeight = 3.1f;
   auto* look = tibo->AddComponent<LookAt>();
