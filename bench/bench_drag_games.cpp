@@ -179,9 +179,9 @@ void BM_BuildingFrameMidWord(benchmark::State& state) {
   b.StepUntil([&] { return !g->targetGOs.empty(); });
   b.Drag(FreeTile(g, g->rightOrder[0], true), g->targetGOs[0]->position());
   Option* held = FreeTile(g, g->rightOrder[1], true);
-  b.game->ui().input().Push({platform::InputEvent::Kind::PointerDown, b.Screen(held->object().position()), {}});
+  b.Finger().Push(platform::InputEvent::Kind::PointerDown, held->object().position());
   b.Step();
-  b.game->ui().input().Push({platform::InputEvent::Kind::PointerMove, b.Screen({1, -1, 0}), {}});
+  b.Finger().Push(platform::InputEvent::Kind::PointerMove, {1, -1, 0});
   for (auto _ : state) b.Step();
   state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());
 }
@@ -194,9 +194,9 @@ void BM_MatchingFrameMidQuestion(benchmark::State& state) {
   auto* g = b.Open<GameMatching>("Matching", Marblemoor::GameType::Match, kLetters, kSpoken);
   b.StepUntil([&] { return !g->activeOptions.empty(); });
   Option* held = g->activeOptions[0].get();
-  b.game->ui().input().Push({platform::InputEvent::Kind::PointerDown, b.Screen(held->object().position()), {}});
+  b.Finger().Push(platform::InputEvent::Kind::PointerDown, held->object().position());
   b.Step();
-  b.game->ui().input().Push({platform::InputEvent::Kind::PointerMove, b.Screen({1, 0, 0}), {}});
+  b.Finger().Push(platform::InputEvent::Kind::PointerMove, {1, 0, 0});
   for (auto _ : state) b.Step();
   state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());
 }
