@@ -77,10 +77,12 @@ void DragFunctionality::OnOverlapEnter(const Contact& other) {
   ++overlaps_;
 }
 
+// Leaving one of two neighbouring targets (two gaps side by side) still
+// leaves the option over the other.
 void DragFunctionality::OnOverlapExit(const Contact& other) {
   if (other.tag == "Option") return;
-  onTarget = false;
   if (overlaps_ > 0) --overlaps_;
+  onTarget = overlaps_ > 0;
 }
 
 void DragFunctionality::Report() {

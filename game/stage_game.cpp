@@ -162,6 +162,7 @@ Routine StageGame::WaitForInstructionAudio() {
   if (auto* audio = AudioController::getInstance()) audio->Instruction();
   co_await WaitSeconds{InstructionLength() + instructionDelay};
   co_await WaitForDemoClosed();
+  BeforeFirstQuestion();
   NewQuestion();
 }
 

@@ -52,6 +52,8 @@ class StageGame : public platform::Component {
 
   // True once completion has been launched.
   bool gameOver() const { return gameOver_; }
+  // True once the game gave up on its level (GiveUp).
+  bool gaveUp() const { return gaveUp_; }
   // Attempt starts sent (the first and the retries).
   int attemptStartsSent() const { return attemptStarts_; }
 
@@ -78,6 +80,9 @@ class StageGame : public platform::Component {
   virtual platform::Routine WaitForInstructionAudio();
   // A game's own end, run once just before the rules' completion routine.
   virtual void BeforeCompletion() {}
+  // Once, after the instruction and the demonstration, right before the
+  // first question (objects that stay for the whole stage).
+  virtual void BeforeFirstQuestion() {}
 
   // --- Shared steps a game calls --------------------------------------------
   // Records one judged answer against the question's start time.
@@ -95,7 +100,6 @@ class StageGame : public platform::Component {
   // returns to the stage map. The stage is not started and nothing is
   // recorded, neither progress nor an attempt. Call it from SetQuestions.
   void GiveUp(const std::string& why);
-  bool gaveUp() const { return gaveUp_; }
   // One question per element of the items: the element's item, and the
   // items of its "options" in the order sent (a single object counts as a
   // one-element list).

@@ -1,8 +1,10 @@
 #include "game/stage_scene.h"
 
 #include "game/game_utils.h"
+#include "game/effects_on_event.h"
 #include "game/stage_game.h"
 #include "platform/camera.h"
+#include "platform/particles.h"
 #include "shell/page_visit.h"
 #include "shell/widgets.h"
 #include "world/world_bank.h"
@@ -105,12 +107,38 @@ StageSceneParts BuildStageScene(Scene& scene, const std::string& theme) {
   return parts;
 }
 
+EffectsOnEvent* AddCheers(Scene& scene, Object* templates, Vec3 at, std::string_view event) {
+  Engine& e = *Engine::Current();
+  Object* sparkles = e.CreateObject("sparkles", templates);
+  auto* fx = sparkles->AddComponent<ParticleEffect>();
+  fx->burst = 36;
+  fx->startSize = 0.35f;
+  fx->speedMin = 3;
+  fx->speedMax = 6;
+  fx->lifetimeMin = 0.7f;
+  fx->lifetimeMax = 1.1f;
+  fx->destroyWhenFinished = true;
+  Object* cheer = e.CreateObjectIn(scene, "cheer");
+  auto* onEvent = cheer->AddComponent<EffectsOnEvent>();
+  onEvent->eventName = std::string(event);
+  onEvent->objectsToInstantiate = {sparkles->SelfRef()};
+  onEvent->instancePosition = at;
+  return onEvent;
+}
+
 void BindStageParts(const StageSceneParts& parts, StageGame& game) {
   game.demo = parts.demo ? parts.demo->SelfRef() : Ref<Object>();
   Ref<StageGame> g = MakeRef(&game);
   if (parts.demoClose)
     parts.demoClose->AddListener([g] {
       if (StageGame* s = g.get()) s->EndDemo();
+    });
+  game.RegisterMethod("EndDemo", [g] {
+    if (StageGame* s = g.get()) s->EndDemo();
+  });
+  for (int stars = 0; stars <= 3; ++stars)
+    game.RegisterMethod("Cheat" + std::to_string(stars), [g, stars] {
+      if (StageGame* s = g.get()) s->Cheat(stars);
     });
 }
 

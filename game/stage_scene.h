@@ -6,15 +6,18 @@
 // then its game component (so the meter is registered before the game's
 // creation step starts the stage).
 #include <string>
+#include <string_view>
 
 #include "game/meter_update.h"
 #include "platform/engine.h"
 #include "platform/renderer2d.h"
 #include "platform/ui.h"
+#include "shell/event_constants.h"
 
 namespace Marblemoor {
 
 class StageGame;
+class EffectsOnEvent;
 
 struct StageSceneParts {
   platform::Object* camera = nullptr;
@@ -34,7 +37,12 @@ std::string StageTheme();
 inline constexpr int kHeartIcons = 6;
 
 StageSceneParts BuildStageScene(platform::Scene& scene, const std::string& theme);
-// Binds the close button to the game and the demo to its field.
+// Sparkles at a point each time the event is raised; the sparkle template
+// goes under templates. A game may move the point (instancePosition).
+EffectsOnEvent* AddCheers(platform::Scene& scene, platform::Object* templates, platform::Vec3 at,
+               std::string_view event = EventConstants::questionCorrect);
+// Binds the close button to the game and the demo to its field, and
+// registers the game's "EndDemo" and "Cheat0" ... "Cheat3" by name.
 void BindStageParts(const StageSceneParts& parts, StageGame& game);
 // Registers the game's methods by name: "EndDemo" and "Cheat0" .. "Cheat3".
 void RegisterStageMethods(StageGame& game);

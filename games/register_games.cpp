@@ -3,7 +3,9 @@
 #include "games/bubble_pop/bubble_pop_scene.h"
 #include "games/building/building_scene.h"
 #include "games/collection/collection_scene.h"
+#include "games/filling/filling_scene.h"
 #include "games/matching/matching_scene.h"
+#include "games/sorting/sorting_scene.h"
 #include "games/true_or_false/true_or_false_scene.h"
 
 namespace Marblemoor {
@@ -14,6 +16,8 @@ void RegisterStageGameScenes(platform::Engine& engine) {
   engine.RegisterScene("Matching", [](platform::Scene& s) { BuildMatchingScene(s); });
   engine.RegisterScene("BubblePop", [](platform::Scene& s) { BuildBubblePopScene(s); });
   engine.RegisterScene("Collection", [](platform::Scene& s) { BuildCollectionScene(s); });
+  engine.RegisterScene("Filling", [](platform::Scene& s) { BuildFillingScene(s); });
+  engine.RegisterScene("Sorting", [](platform::Scene& s) { BuildSortingScene(s); });
 }
 
 }  // namespace Marblemoor

@@ -59,6 +59,8 @@ class PdfViewer : public ComponentOf<PdfViewer> {
   // The text on the panel: a failure, "Opening the book...", or empty.
   std::string message() const;
   Image* pageImage() const { return pageImage_; }
+  // Rendered pages held (the one shown and its neighbours at most).
+  size_t pagesKept() const { return pages_.size(); }
   // Blocks until the worker has nothing to do, at most `bound` (tests and
   // benchmarks only). The results are picked up by the next frame.
   bool WaitForWorker(std::chrono::milliseconds bound) { return worker_ ? worker_->WaitIdle(bound) : true; }

@@ -24,7 +24,7 @@ struct RigOptions {
 
 // The mascot: idle, Happy, Dancing, No, Eating; blinks; talks by its
 // "Talk Layer"; an emote symbol (none, heart, star, note, drop) and a
-// sparkle effect.
+// sparkle effect. While it is happy or dancing the thought bubble hides.
 platform::Object* BuildTibo(platform::Engine& e, const RigOptions& o = {});
 // The beaver: idle, Happy; blinks; talks while its bool "Talking" is set.
 platform::Object* BuildBeaver(platform::Engine& e, const RigOptions& o = {});

@@ -3,9 +3,6 @@
 #include "game/stage_scene.h"
 #include "games/true_or_false/game_true_or_false.h"
 #include "platform/image.h"
-#include "platform/particles.h"
-#include "game/effects_on_event.h"
-#include "shell/event_constants.h"
 #include "shell/widgets.h"
 
 namespace Marblemoor {
@@ -37,23 +34,6 @@ void BuildDemoCard(Object* card) {
   }
 }
 
-// Sparkles over the options when an answer is right.
-void AddCheers(Engine& e, Scene& s, Object* templates) {
-  Object* sparkles = e.CreateObject("sparkles", templates);
-  auto* fx = sparkles->AddComponent<ParticleEffect>();
-  fx->burst = 36;
-  fx->startSize = 0.35f;
-  fx->speedMin = 3;
-  fx->speedMax = 6;
-  fx->lifetimeMin = 0.7f;
-  fx->lifetimeMax = 1.1f;
-  fx->destroyWhenFinished = true;
-  Object* cheer = e.CreateObjectIn(s, "cheer");
-  auto* onRight = cheer->AddComponent<EffectsOnEvent>();
-  onRight->eventName = std::string(EventConstants::questionCorrect);
-  onRight->objectsToInstantiate = {sparkles->SelfRef()};
-  onRight->instancePosition = {0, 1.5f, -3};
-}
 }  // namespace
 
 void BuildTrueOrFalseScene(Scene& scene) {
@@ -64,7 +44,7 @@ void BuildTrueOrFalseScene(Scene& scene) {
   OptionLook look;
   look.skin = "ThemeArt/Options/Matching/" + theme;
   Object* tmpl = BuildOptionTemplate(parts.templates, "TrueOrFalseOption", look);
-  AddCheers(e, scene, parts.templates);
+  AddCheers(scene, parts.templates, {0, 1.5f, -3});
 
   Object* buttons = MakeBox(parts.canvas, "buttons", {0.5f, 0}, {0, 0}, {0, 0});
   // The canvas paints in hierarchy order: keep the controls under the
@@ -87,13 +67,6 @@ void BuildTrueOrFalseScene(Scene& scene) {
   no->AddListener([g] {
     if (auto* t = g.get()) t->SubmitAnswer(false);
   });
-  game->RegisterMethod("EndDemo", [g] {
-    if (auto* t = g.get()) t->EndDemo();
-  });
-  for (int stars = 0; stars <= 3; ++stars)
-    game->RegisterMethod("Cheat" + std::to_string(stars), [g, stars] {
-      if (auto* t = g.get()) t->Cheat(stars);
-    });
 }
 
 }  // namespace Marblemoor

@@ -132,6 +132,18 @@ TEST_F(StateHooksTest, TheThoughtBubbleHidesWhileTheStateLasts) {
   EXPECT_TRUE(cloud->activeSelf());
 }
 
+TEST_F(StateHooksTest, TheBubbleHidesWhileTheMascotCheers) {
+  Object* tibo = BuildTibo(engine, {{-3, 0, 0}, 3});
+  Object* bubble = BuildThoughtBubble(engine, {{0, 0, 0}, 3});
+  Frame();
+  Object* cloud = bubble->FindChild("rig");
+  tibo->GetComponent<Animator>()->SetTrigger("Happy");
+  Frames(2);
+  EXPECT_FALSE(cloud->activeSelf());
+  Run(1.2);  // Happy is over: back to Idle
+  EXPECT_TRUE(cloud->activeSelf());
+}
+
 TEST_F(StateHooksTest, RandomNumberPicksEachRangeAboutHalfTheTime) {
   auto hook = std::make_shared<RandomNumber>();
   hook->parameterName = "pick";

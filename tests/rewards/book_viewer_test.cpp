@@ -77,6 +77,23 @@ TEST_F(BookViewerTest, ABookNamedAbcComesFromTheBooksLocationAndTurnsItsPages) {
   EXPECT_TRUE(exceptions.empty());
 }
 
+TEST_F(BookViewerTest, ReadingALongBookToTheEndKeepsAFewPagesOnly) {
+  ServePdf(server, "/mmpdfs/books/long.pdf", testsupport::SimplePdf(40));
+  Boot(server.Root());
+  ShowBook("long");
+  ASSERT_TRUE(StepUntil([&] { return Settled(); }));
+  ASSERT_EQ(viewer()->pageCount(), 40);
+  size_t most = 0;
+  for (int page = 1; page < 40; ++page) {
+    viewer()->NextPage();
+    ASSERT_TRUE(StepUntil([&] { return viewer()->pageShown(); })) << page;
+    EXPECT_EQ(viewer()->pageIndex(), page);
+    most = std::max(most, viewer()->pagesKept());
+  }
+  EXPECT_LE(most, 3u);
+  EXPECT_GE(most, 2u);  // the neighbours are rendered ahead
+}
+
 TEST_F(BookViewerTest, ClosingWhileTheBookIsOnItsWayShowsNothingLaterAndOpeningAgainLoads) {
   server.On("/mmpdfs/books/slow.pdf", [&](Connection& c, const ReceivedRequest&) {
     server.WaitFor("answer", std::chrono::seconds(10));

@@ -3,6 +3,7 @@
 #include "audio/backgrounds/layered_material.h"
 #include "audio/backgrounds/parallax.h"
 #include "audio/backgrounds/quiet_drift.h"
+#include "audio/characters/actor_parts.h"
 #include "audio/characters/character_view.h"
 #include "audio/characters/look_at.h"
 #include "audio/characters/rigs.h"
@@ -142,6 +143,16 @@ void BuildWorldSelect(Scene& scene) {
   auto* look = tibo->AddComponent<LookAt>();
   look->view = MakeRef(mascot);
   look->faceOffset = {0, 0.3f};
+  // Beside it, the thought bubble: the mascot dreams of stars.
+  Object* bubble = BuildThoughtBubble(e, {{3.2f, 0, 0}, 3, stage});
+  if (auto* symbols = bubble->GetComponent<ActorSymbols>()) {
+    auto& shapes = symbols->symbolData[0].shapes;  // marble, star, heart, book, apple
+    shapes[0]->SetActive(false);
+    shapes[1]->SetActive(true);
+  }
+  auto* thought = MakeBox(canvas, "thoughtBubble", {0, 0}, {335, 100}, {165, 165})->AddComponent<CharacterView>();
+  thought->subject = bubble->SelfRef();
+  thought->worldHeight = 3.1f;
 
   auto* drag = view->AddComponent<DragScroll>();
   drag->content = MakeRef(contentRect);

@@ -21,6 +21,7 @@ import icons  # noqa: E402
 import interface  # noqa: E402
 import monsters  # noqa: E402
 import options  # noqa: E402
+import play_pieces  # noqa: E402
 import parallax  # noqa: E402
 import scenes  # noqa: E402
 
@@ -34,6 +35,8 @@ def pictures():
         yield f"ThemeArt/StageBackdrops/{theme}", scenes.backdrop(theme)
         yield f"ThemeArt/Options/Matching/{theme}", options.matching_option(theme)
         yield f"ThemeArt/Options/Pairing/{theme}", options.pairing_option(theme)
+        yield f"ThemeArt/Options/Filling/{theme}", play_pieces.filling_tile(theme)
+        yield f"ThemeArt/Options/Sorting/{theme}", play_pieces.sorting_bin(theme)
         yield f"ThemeArt/Options/BubblePop/{theme}", options.bubble_option(theme)
         for game in ("Match", "Pair", "Fill", "TrueOrFalse"):
             yield f"ThemeArt/Icons/{game}/{theme}", icons.icon(game, theme)

@@ -41,7 +41,7 @@ struct FontFace {
 };
 
 // Greedy lines no wider than `width`.
-std::vector<std::string> Wrap(cairo_t* cr, const std::string& text, double width) {
+std::vector<std::string> WrapWords(cairo_t* cr, const std::string& text, double width) {
   std::vector<std::string> lines;
   std::string line;
   for (const std::string& word : SplitWords(text)) {
@@ -56,6 +56,24 @@ std::vector<std::string> Wrap(cairo_t* cr, const std::string& text, double width
     }
   }
   if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// One line when the page's text fits; otherwise each sentence starts a
+// line of its own, so no sentence is split across the break needlessly.
+std::vector<std::string> Wrap(cairo_t* cr, const std::string& text, double width) {
+  std::vector<std::string> lines = WrapWords(cr, text, width);
+  if (lines.size() <= 1) return lines;
+  lines.clear();
+  std::string sentence;
+  for (size_t i = 0; i < text.size(); ++i) {
+    sentence += text[i];
+    const bool end = text[i] == '.' || text[i] == '!' || text[i] == '?';
+    if (end || i + 1 == text.size()) {
+      for (std::string& l : WrapWords(cr, sentence, width)) lines.push_back(std::move(l));
+      sentence.clear();
+    }
+  }
   return lines;
 }
 
