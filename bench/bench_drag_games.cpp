@@ -8,23 +8,12 @@
 // right: seven questions are asked before the meter is full.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
+#include <algorithm>
 
-#include "app/game.h"
-#include "content/s3.h"
+#include "bench/stage_bench.h"
 #include "game/drag_functionality.h"
-#include "game/game_utils.h"
 #include "games/building/game_building.h"
 #include "games/matching/game_matching.h"
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/reachability.h"
-#include "platform/ui.h"
-#include "service/api_utils.h"
-#include "service/player.h"
-#include "tests/content/fake_content_host.h"
-#include "tests/content/media_fixtures.h"
 
 namespace {
 
@@ -72,104 +61,24 @@ nlohmann::json Sounds() {
   return items;
 }
 
-struct Bench {
-  std::unique_ptr<Marblemoor::Game> game;
-  contenttest::FakeContentHost* host = nullptr;
-
-  explicit Bench(const nlohmann::json& items) {
-    platform::Log::SetEcho(false);
-    GameUtils::Reset();
-    Lumora::API::Player::Reset();
-    Marblemoor::GameSettings s;
-    s.dataDir = (std::filesystem::temp_directory_path() / "mm-bench-drag").string();
-    s.headless = true;
-    s.memoryPrefs = true;
-    s.seed = 4;
-    game = std::make_unique<Marblemoor::Game>(s);
-    game->Boot();
-    auto fake = std::make_unique<contenttest::FakeContentHost>();
-    host = fake.get();
-    game->engine().SetHttp(std::move(fake));
-    Marblemoor::S3::AssetStoreCdnBaseUrl = "http://backend.test/";
-    host->Serve("/item/levelId/7", items.dump());
-    host->Serve("/stageAttempt", R"({"_id": "att"})");
-    const std::string wav = mediatest::ToneWav(4410);
-    const std::string png = mediatest::Png(64, 64, mediatest::Pattern(64, 64, 2));
-    auto serve = [&](const nlohmann::json& item) {
-      host->Serve("/audio/" + item["audioFile"].get<std::string>() + ".wav", wav);
-      host->Serve("/sprites/" + item["image"].get<std::string>() + ".png", png);
-    };
-    for (const auto& e : items) {
-      serve(e);
-      for (const auto& o : e["options"]) serve(o);
-    }
-    if (auto* r = platform::Reachability::Current()) {
-      auto settings = r->settings();
-      settings.probeTimeout = 0;
-      platform::Reachability::Install(game->engine(), settings);
-    }
-    Lumora::API::APIUtils::setCurrentAuthToken("token");
-    game->engine().RegisterScene("GameComplete", [](platform::Scene& scene) {
-      platform::Engine::Current()->CreateObjectIn(scene, "completion");
-    });
-    game->engine().Advance(0.5);
-  }
-  platform::Engine& engine() { return game->engine(); }
-  void Step() { engine().Step(1.0 / 60); }
-  template <class F>
-  bool StepUntil(F done, int frames = 20000) {
-    for (int i = 0; i < frames && !done(); ++i) Step();
-    return done();
-  }
+// The shared stage bench with the stage a dragging game plays, opened and
+// its demonstration closed.
+struct Bench : stagebench::StageBench {
+  using StageBench::StageBench;
   template <class G>
   G* Open(const std::string& scene, Marblemoor::GameType type, Marblemoor::OptionContent options,
           Marblemoor::OptionContent answer) {
-    Marblemoor::Stage s;
-    s.ID = "1";
-    s.worldID = 1;
-    s.levelID = 7;
-    s.gameType = type;
+    Marblemoor::Stage s = stagebench::MakeStage(type, options, answer, "match_sound");
     s.optionType = type == Marblemoor::GameType::Build ? Marblemoor::ItemType::Letter : Marblemoor::ItemType::Grapheme;
     s.optionsOnScreen = 4;
-    s.totalQuestions = 10;
-    s.optionContents = options;
-    s.answerContents = answer;
-    s.instructionAudio = platform::LoadAudioResource("Feedback/Instruction/match_sound");
-    GameUtils::stage = s;
-    engine().LoadSceneAsync(scene);
-    G* g = nullptr;
-    StepUntil([&] { return (g = engine().FindFirstOfType<G>()) != nullptr; });
-    StepUntil([&] {
-      platform::Object* d = engine().FindByName("demo");
-      return d && d->activeInHierarchy();
-    });
+    G* g = StageBench::Open<G>(s, scene);
     Press("demoClose");
     return g;
   }
-  void Press(const std::string& name) {
-    platform::Object* o = engine().FindByName(name);
-    if (!o) return;
-    platform::Vec2 p = platform::RectTransform::Of(*o)->CanvasRect().Center();
-    game->ui().input().Push({platform::InputEvent::Kind::PointerDown, p, {}});
-    game->ui().input().Push({platform::InputEvent::Kind::PointerUp, p, {}});
-    Step();
-  }
-  platform::Vec2 Screen(platform::Vec3 w) {
-    platform::Vec3 s = platform::Camera::main()->WorldToScreen(w);
-    return {s.x, s.y};
-  }
+  void Step() { Frame(); }
   void Drag(Option* o, platform::Vec3 to) {
-    if (!o) return;
-    auto& input = game->ui().input();
-    input.Push({platform::InputEvent::Kind::PointerDown, Screen(o->object().position()), {}});
-    Step();
-    input.Push({platform::InputEvent::Kind::PointerMove, Screen(to), {}});
-    Step();
-    Step();
-    input.Push({platform::InputEvent::Kind::PointerUp, Screen(to), {}});
-    Step();
+    if (o) DragWorld(o->object().position(), to);
   }
-  bool Completed() { return engine().sceneByName("GameComplete") != nullptr; }
 };
 
 // A free (not placed, not greyed) tile: a piece of the word by id, or any
@@ -230,7 +139,10 @@ void BM_BuildingStageOfTenWords(benchmark::State& state) {
     auto* g = b->Open<GameBuilding>("Building", Marblemoor::GameType::Build, kTiles, kSpoken);
     const int words = PlayBuilding(*b, g);
     state.PauseTiming();
-    if (!b->Completed() || words != 7) state.SkipWithError("the stage did not end after seven words");
+    if (!b->Completed() || words != 7) {
+      state.SkipWithError("the stage did not end after seven words");
+      break;
+    }
     state.counters["words"] = words;
     state.counters["virtualSeconds"] = b->engine().time();
     b.reset();
@@ -247,7 +159,10 @@ void BM_MatchingStageOfTenQuestions(benchmark::State& state) {
     auto* g = b->Open<GameMatching>("Matching", Marblemoor::GameType::Match, kLetters, kSpoken);
     const int questions = PlayMatching(*b, g);
     state.PauseTiming();
-    if (!b->Completed() || questions != 7) state.SkipWithError("the stage did not end after seven questions");
+    if (!b->Completed() || questions != 7) {
+      state.SkipWithError("the stage did not end after seven questions");
+      break;
+    }
     state.counters["questions"] = questions;
     state.counters["virtualSeconds"] = b->engine().time();
     b.reset();
@@ -264,9 +179,9 @@ void BM_BuildingFrameMidWord(benchmark::State& state) {
   b.StepUntil([&] { return !g->targetGOs.empty(); });
   b.Drag(FreeTile(g, g->rightOrder[0], true), g->targetGOs[0]->position());
   Option* held = FreeTile(g, g->rightOrder[1], true);
-  b.game->ui().input().Push({platform::InputEvent::Kind::PointerDown, b.Screen(held->object().position()), {}});
+  b.Finger().Push(platform::InputEvent::Kind::PointerDown, held->object().position());
   b.Step();
-  b.game->ui().input().Push({platform::InputEvent::Kind::PointerMove, b.Screen({1, -1, 0}), {}});
+  b.Finger().Push(platform::InputEvent::Kind::PointerMove, {1, -1, 0});
   for (auto _ : state) b.Step();
   state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());
 }
@@ -279,9 +194,9 @@ void BM_MatchingFrameMidQuestion(benchmark::State& state) {
   auto* g = b.Open<GameMatching>("Matching", Marblemoor::GameType::Match, kLetters, kSpoken);
   b.StepUntil([&] { return !g->activeOptions.empty(); });
   Option* held = g->activeOptions[0].get();
-  b.game->ui().input().Push({platform::InputEvent::Kind::PointerDown, b.Screen(held->object().position()), {}});
+  b.Finger().Push(platform::InputEvent::Kind::PointerDown, held->object().position());
   b.Step();
-  b.game->ui().input().Push({platform::InputEvent::Kind::PointerMove, b.Screen({1, 0, 0}), {}});
+  b.Finger().Push(platform::InputEvent::Kind::PointerMove, {1, 0, 0});
   for (auto _ : state) b.Step();
   state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());
 }

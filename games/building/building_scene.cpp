@@ -77,7 +77,11 @@ void BuildBuildingScene(Scene& scene) {
   look.textY = -0.5f;
   look.fontSize = 0.9f;
   look.draggable = true;
-  Object* tile = BuildOptionTemplate(parts.templates, "BuildingTile", look);
+  // The tile art comes from the theme art (drawn once for the run) when
+  // the scene is created; the template itself draws none.
+  OptionLook bare = look;
+  bare.skin.clear();
+  Object* tile = BuildOptionTemplate(parts.templates, "BuildingTile", bare);
   // The tile's pale middle carries the letter; no plate behind it.
   if (Object* plate = tile->GetComponent<Option>()->background.get()) plate->SetActive(false);
   Object* slot = BuildSlotTemplate(parts.templates);

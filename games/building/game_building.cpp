@@ -11,6 +11,7 @@
 #include "game/game_utils.h"
 #include "game/item_check.h"
 #include "game/stage_scene.h"
+#include "platform/image.h"
 #include "platform/log.h"
 #include "platform/renderer2d.h"
 #include "platform/touch_area.h"
@@ -91,11 +92,14 @@ void GameBuilding::PrepareScene() {
     if (Object* b = a->bubble.get()) b->SetActive(false);
   if (optionTemplates.empty()) return;
   Object* first = optionTemplates.front().get();
-  ArtByTheme* art = ArtByTheme::getInstance();
-  if (!first || !art) return;
+  if (!first) return;
   if (Option* o = first->GetComponent<Option>())
-    if (SpriteRenderer* skin = o->skin.get())
-      if (ArtSprite tile = art->GetBuildingArtByTheme(StageTheme())) skin->sprite = tile;
+    if (SpriteRenderer* skin = o->skin.get()) {
+      ArtByTheme* art = ArtByTheme::getInstance();
+      ArtSprite tile = art ? art->GetBuildingArtByTheme(StageTheme()) : nullptr;
+      if (!tile && !look.skin.empty()) tile = LoadSpriteResource(look.skin, static_cast<int>(look.size.x * 112));
+      skin->sprite = tile;
+    }
 }
 
 void GameBuilding::SetQuestions(const nlohmann::json& items) {

@@ -9,6 +9,7 @@
 #include "game/game_utils.h"
 #include "game/item_check.h"
 #include "game/stage_scene.h"
+#include "platform/image.h"
 #include "platform/log.h"
 #include "platform/renderer2d.h"
 #include "platform/touch_area.h"
@@ -72,7 +73,12 @@ void GameMatching::SetAnswerVisuals(const std::string& theme) {
   const ReceptacleLook look = ReceptacleFor(theme);
   switch (look.kind) {
     case Receptacle::None: break;
-    case Receptacle::Jar: Show(answerJar.get(), true); break;
+    case Receptacle::Jar:
+      if (SpriteRenderer* jar = answerJar.get()) {
+        if (!jar->sprite) jar->sprite = jarPicture.Get();
+        Show(jar, true);
+      }
+      break;
     case Receptacle::Monster:
       if (SpriteRenderer* m = answerMonster.get()) {
         if (ArtByTheme* art = ArtByTheme::getInstance())
@@ -83,7 +89,7 @@ void GameMatching::SetAnswerVisuals(const std::string& theme) {
     case Receptacle::Other:
       if (SpriteRenderer* o = answerOther.get()) {
         if (look.sprite >= 0 && static_cast<size_t>(look.sprite) < answerSprites.size())
-          o->sprite = answerSprites[look.sprite];
+          o->sprite = answerSprites[look.sprite].Get();
         o->object().SetLocalScale({look.scale, look.scale, 1});
         Show(o, true);
       }
@@ -99,9 +105,12 @@ void GameMatching::SetOptionVisuals(const std::string& theme) {
     return;
   }
   skin = optionTemplates[0];
-  if (ArtByTheme* art = ArtByTheme::getInstance())
-    if (SpriteRenderer* body = optionArt.get())
-      if (ArtSprite picture = art->GetMatchingArtByTheme(theme)) body->sprite = picture;
+  if (SpriteRenderer* body = optionArt.get()) {
+    ArtByTheme* art = ArtByTheme::getInstance();
+    ArtSprite picture = art ? art->GetMatchingArtByTheme(theme) : nullptr;
+    if (!picture && !look.skin.empty()) picture = LoadSpriteResource(look.skin, static_cast<int>(look.size.x * 112));
+    body->sprite = picture;
+  }
 }
 
 void GameMatching::SetQuestions(const nlohmann::json& items) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/art_picture.h"
 #include "game/answer_bubble.h"
 #include "game/option_template.h"
 #include "game/stage_game.h"
@@ -26,7 +27,8 @@ class GameMatching : public platform::ComponentOf<GameMatching, StageGame> {
   platform::Ref<platform::SpriteRenderer> optionArt;             // the ordinary template's body
   platform::Ref<Answer> answer;
   platform::Ref<platform::SpriteRenderer> answerMonster, answerJar, answerOther;
-  std::vector<std::shared_ptr<const platform::Sprite>> answerSprites;  // for answerOther
+  ArtPicture jarPicture;  // answerJar's picture, drawn when first shown
+  std::vector<ArtPicture> answerSprites;  // for answerOther, drawn when first shown
   platform::Ref<platform::Object> target;  // the drop area; its animation takes "Accept"
   platform::Ref<platform::SpriteRenderer> background;
   float optionScale = 1;

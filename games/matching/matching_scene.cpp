@@ -71,7 +71,11 @@ void BuildMatchingScene(Scene& scene) {
   look.textY = -0.8f;
   look.fontSize = 0.7f;
   look.draggable = true;
-  Object* ordinary = BuildOptionTemplate(parts.templates, "MatchingOption", look);
+  // The ordinary option's art comes from the theme art (drawn once for the
+  // run) when the scene is created; the template itself draws none.
+  OptionLook bare = look;
+  bare.skin.clear();
+  Object* ordinary = BuildOptionTemplate(parts.templates, "MatchingOption", bare);
   // The cave's gems are drawn at half size and shown at twice the scale.
   OptionLook caveLook = look;
   caveLook.skin = "ThemeArt/Options/Matching/cave";
@@ -95,7 +99,7 @@ void BuildMatchingScene(Scene& scene) {
   anim->SetController(OptionAnimatorController());
   Object* body = e.CreateObject("object", target);
   SpriteRenderer* monster = ReceptaclePicture(body, "answerMonster", "", kReceptacle * 1.4f);
-  SpriteRenderer* jar = ReceptaclePicture(body, "answerJar", "ThemeArt/Receptacles/cave", kReceptacle * 1.2f);
+  SpriteRenderer* jar = ReceptaclePicture(body, "answerJar", "", kReceptacle * 1.2f);
   SpriteRenderer* other = ReceptaclePicture(body, "answerOther", "", kReceptacle);
 
   AnswerBubbleLook bubbleLook;
@@ -130,9 +134,11 @@ void BuildMatchingScene(Scene& scene) {
   game->answerMonster = MakeRef(monster);
   game->answerJar = MakeRef(jar);
   game->answerOther = MakeRef(other);
+  // Only the theme's own receptacle is ever drawn.
   for (const char* name : {"sky", "water", "moor", "winter"})
-    game->answerSprites.push_back(LoadSpriteResource(std::string("ThemeArt/Receptacles/") + name,
-                                                     static_cast<int>(kReceptacle * 200)));
+    game->answerSprites.push_back(
+        ArtPicture::FromResource(std::string("ThemeArt/Receptacles/") + name, static_cast<int>(kReceptacle * 200)));
+  game->jarPicture = ArtPicture::FromResource("ThemeArt/Receptacles/cave", static_cast<int>(kReceptacle * 240));
   game->target = target->SelfRef();
   game->background = MakeRef(parts.background);
   game->optionBounds = MakeRef(bounds);

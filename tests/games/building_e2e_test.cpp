@@ -4,8 +4,9 @@
 // back from the service's store; with screenshots in two themes.
 #include <algorithm>
 
+#include "game/drag_functionality.h"
 #include "games/building/game_building.h"
-#include "service_stage_fixture.h"
+#include "stage_e2e_fixture.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using Marblemoor::GameUtils;
 using Marblemoor::Option;
 using platform::Ref;
 
-class BuildingEndToEnd : public servicetest::ServiceStageFixture {
+class BuildingEndToEnd : public e2etest::StageEndToEnd {
  protected:
   // A tile showing the piece that is not yet in a slot (and not greyed).
   static Option* FreeTile(GameBuilding* g, const std::string& id, bool piece) {
@@ -25,6 +26,11 @@ class BuildingEndToEnd : public servicetest::ServiceStageFixture {
       if (piece ? o->item->ID == id : !inWord) return o;
     }
     return nullptr;
+  }
+  std::vector<e2etest::Played> played;
+  void Drag(Option* o, platform::Vec3 to) {
+    ASSERT_NE(o, nullptr);
+    DragWorld(o->object().position(), to);
   }
   bool WordReady(const Ref<GameBuilding>& g, int q) {
     return !g || g->gameOver() || (g->questionNumber == q && !g->busy() && !g->targetGOs.empty());
@@ -60,7 +66,7 @@ class BuildingEndToEnd : public servicetest::ServiceStageFixture {
           place(misses > 0 && i == 0 ? FreeTile(live.get(), "", false) : FreeTile(live.get(), pieces[i], true), i);
         }
         const bool right = slots == pieces;
-        Played(word, slots, right);
+        played.push_back({word, slots[0], right, slots});
         if (right) {
           scored += attempt == 0 ? 1.f : 0.5f;
           built = true;
@@ -69,12 +75,13 @@ class BuildingEndToEnd : public servicetest::ServiceStageFixture {
           --lives;
           --misses;
           if (attempt == 1) built = true;  // the second wrong word: the game builds it
-          Run(0.6);
+          RunFor(0.6);
         }
       }
       if (!RunUntil([&] { return !live || live->gameOver() || live->questionNumber == q + 1; })) break;
       if (!live || live->gameOver()) break;
     }
+    EXPECT_GE(asked, 4) << "the stage ended after too few words";
     const float accuracy = asked ? scored / asked : 0;
     if (wrong == 0 && accuracy > 0.99f) return 3;
     if (wrong <= 2 && accuracy >= 0.75f) return 2;
@@ -83,11 +90,11 @@ class BuildingEndToEnd : public servicetest::ServiceStageFixture {
   void Screens(const std::string& flag, const std::string& theme) {
     GameBuilding* b = LaunchToDemo<GameBuilding>(flag);
     ASSERT_NE(b, nullptr);
-    Run(0.5);
+    RunFor(0.5);
     Shots("building-" + theme + "-demo");
     Press("demoClose");
     ASSERT_TRUE(RunUntil([&] { return !b->targetGOs.empty() && !b->activeOptions.empty(); }));
-    Run(0.6);
+    RunFor(0.6);
     Shots("building-" + theme + "-question");
     for (auto& ref : b->activeOptions) {
       const auto box = ref->objectCollider->Bounds();
@@ -97,10 +104,10 @@ class BuildingEndToEnd : public servicetest::ServiceStageFixture {
     // Half the word in place, a distractor in the last slot.
     const auto pieces = b->rightOrder;
     for (size_t i = 0; i + 1 < pieces.size(); ++i) Drag(FreeTile(b, pieces[i], true), b->targetGOs[i]->position());
-    Run(0.4);
+    RunFor(0.4);
     Shots("building-" + theme + "-filling");
     Drag(FreeTile(b, "", false), b->targetGOs[pieces.size() - 1]->position());
-    Run(0.6);
+    RunFor(0.6);
     Shots("building-" + theme + "-wrong");
   }
 };
@@ -108,12 +115,15 @@ class BuildingEndToEnd : public servicetest::ServiceStageFixture {
 TEST_F(BuildingEndToEnd, AChildBuildsEveryWordRightFirstTime) {
   const int stars = PlayStage(0);
   EXPECT_EQ(stars, 3);
-  ExpectStored("Build", stars);
+  EXPECT_EQ(StarsShown(), stars);
+  ExpectStored(played, "Build", stars);
 }
 
 TEST_F(BuildingEndToEnd, AChildGetsTheFirstWordWrongTwiceAndTheGameBuildsIt) {
   const int stars = PlayStage(2);
-  ExpectStored("Build", stars);
+  EXPECT_EQ(stars, 2);
+  EXPECT_EQ(StarsShown(), stars);
+  ExpectStored(played, "Build", stars);
 }
 
 // World 1 is "water", world 3 "forest".

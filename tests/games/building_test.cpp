@@ -12,7 +12,7 @@
 
 namespace {
 
-using dragtest::ItemJson;
+using dragtest::ItemRecord;
 using Marblemoor::GameUtils;
 using Marblemoor::Option;
 using platform::Vec3;
@@ -27,15 +27,15 @@ const OptionContent kPictureAndSound{true, false, true, false};
 // A word of letters with its tiles: the letters (in a scrambled order)
 // and the distractors.
 nlohmann::json Word(const std::string& word, const std::vector<std::string>& distractors = {"s", "p"}) {
-  nlohmann::json w = ItemJson(word, "Word", word);
+  nlohmann::json w = ItemRecord(word, "Word");
   w["letterOrdering"] = nlohmann::json::array();
   nlohmann::json tiles = nlohmann::json::array();
   for (char c : word) {
     w["letterOrdering"].push_back(std::string(1, c));
-    tiles.push_back(ItemJson(std::string(1, c), "Letter", std::string(1, c)));
+    tiles.push_back(ItemRecord(std::string(1, c), "Letter"));
   }
   std::reverse(tiles.begin(), tiles.end());
-  for (const auto& d : distractors) tiles.push_back(ItemJson(d, "Letter", d));
+  for (const auto& d : distractors) tiles.push_back(ItemRecord(d, "Letter"));
   w["options"] = tiles;
   return w;
 }
@@ -328,7 +328,7 @@ TEST_F(BuildingTest, ALevelTheGameCannotPlayIsGivenUpWithoutAResult) {
   missingPiece["options"].erase(0);  // the "t"
   nlohmann::json noPicture = Word("cat");
   noPicture.erase("image");
-  nlohmann::json notAWord = ItemJson("c", "Letter", "c");
+  nlohmann::json notAWord = ItemRecord("c", "Letter");
   struct Case {
     std::string name;
     nlohmann::json level;
@@ -351,7 +351,7 @@ TEST_F(BuildingTest, ALevelTheGameCannotPlayIsGivenUpWithoutAResult) {
     ServeLevel(c.level);
     auto s = MakeDragStage(GameType::Build, 3, kSoundAndText, kPictureAndSound);
     s.optionType = c.type;
-    GameBuilding* g = OpenScene<GameBuilding>("Building", s);
+    GameBuilding* g = Open<GameBuilding>(s, "Building");
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(RunUntil([&] { return engine().sceneByName("StageSelect") != nullptr; }, 10));
     EXPECT_EQ(engine().sceneByName("Building"), nullptr);

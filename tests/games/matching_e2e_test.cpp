@@ -2,8 +2,9 @@
 // end against the real reference service, once all right and once with a
 // wrong option dropped, and the attempt and progress read back from the
 // service's store; with screenshots in two themes.
+#include "game/drag_functionality.h"
 #include "games/matching/game_matching.h"
-#include "service_stage_fixture.h"
+#include "stage_e2e_fixture.h"
 
 namespace {
 
@@ -11,10 +12,15 @@ using Marblemoor::GameMatching;
 using Marblemoor::GameUtils;
 using platform::Ref;
 
-class MatchingEndToEnd : public servicetest::ServiceStageFixture {
+class MatchingEndToEnd : public e2etest::StageEndToEnd {
  protected:
   // Plays every question; drops `wrongFirst` wrong options before the
   // right one on the first question. Returns the stars a child should get.
+  std::vector<e2etest::Played> played;
+  void Drag(Marblemoor::Option* o, platform::Vec3 to) {
+    ASSERT_NE(o, nullptr);
+    DragWorld(o->object().position(), to);
+  }
   int PlayStage(int wrongFirst) {
     GameMatching* m = LaunchToDemo<GameMatching>("1:1");
     EXPECT_NE(m, nullptr);
@@ -36,23 +42,24 @@ class MatchingEndToEnd : public servicetest::ServiceStageFixture {
       for (auto& ref : std::vector(live->activeOptions)) {
         if (misses == 0) break;
         if (!ref || ref->item->isAnswer) continue;
-        Played(item, {ref->item->ID}, false);
+        played.push_back({item, ref->item->ID, false});
         Drag(ref.get(), live->target->position());
         --misses;
         ++wrong;
-        Run(0.8);
+        RunFor(0.8);
       }
       Marblemoor::Option* right = nullptr;
       for (auto& ref : live->activeOptions)
         if (ref && ref->item->isAnswer) right = ref.get();
       EXPECT_NE(right, nullptr);
       if (!right) break;
-      Played(item, {right->item->ID}, true);
+      played.push_back({item, right->item->ID, true});
       scored += wrong > 0 && q == 0 ? 0.5f : 1.f;
       Drag(right, live->target->position());
       if (!RunUntil([&] { return !live || live->questionNumber == q + 1 || live->gameOver(); })) break;
       if (!live || live->gameOver()) break;
     }
+    EXPECT_GE(asked, 4) << "the stage ended after too few questions";
     const float accuracy = asked ? scored / asked : 0;
     if (wrong == 0 && accuracy > 0.99f) return 3;
     if (wrong <= 2 && accuracy >= 0.75f) return 2;
@@ -61,11 +68,11 @@ class MatchingEndToEnd : public servicetest::ServiceStageFixture {
   void Screens(const std::string& flag, const std::string& theme) {
     GameMatching* m = LaunchToDemo<GameMatching>(flag);
     ASSERT_NE(m, nullptr);
-    Run(0.5);
+    RunFor(0.5);
     Shots("matching-" + theme + "-demo");
     Press("demoClose");
     ASSERT_TRUE(RunUntil([&] { return !m->activeOptions.empty(); }));
-    Run(0.6);
+    RunFor(0.6);
     Shots("matching-" + theme + "-question");
     for (auto& ref : m->activeOptions) {
       const auto box = ref->objectCollider->Bounds();
@@ -77,7 +84,7 @@ class MatchingEndToEnd : public servicetest::ServiceStageFixture {
         Drag(ref.get(), m->target->position());
         break;
       }
-    Run(0.6);
+    RunFor(0.6);
     Shots("matching-" + theme + "-wrong");
   }
 };
@@ -85,13 +92,15 @@ class MatchingEndToEnd : public servicetest::ServiceStageFixture {
 TEST_F(MatchingEndToEnd, AChildMatchesEverySoundRightFirstTime) {
   const int stars = PlayStage(0);
   EXPECT_EQ(stars, 3);
-  ExpectStored("Match", stars);
+  EXPECT_EQ(StarsShown(), stars);
+  ExpectStored(played, "Match", stars);
 }
 
 TEST_F(MatchingEndToEnd, AChildDropsAWrongLetterFirstAndThenPlaysOn) {
   const int stars = PlayStage(1);
   EXPECT_EQ(stars, 2);
-  ExpectStored("Match", stars);
+  EXPECT_EQ(StarsShown(), stars);
+  ExpectStored(played, "Match", stars);
 }
 
 // World 1 is "water", world 2 "cave" (its options at twice the scale).

@@ -14,7 +14,7 @@
 
 namespace {
 
-using dragtest::ItemJson;
+using dragtest::ItemRecord;
 using Marblemoor::GameUtils;
 using Marblemoor::Option;
 using platform::Vec3;
@@ -29,10 +29,10 @@ const OptionContent kSound{true, false, false, true};
 // One question: the item, and options of which the named ones are right.
 nlohmann::json Question(const std::string& id, const std::vector<std::string>& options,
                         const std::vector<std::string>& right) {
-  nlohmann::json q = ItemJson(id, "Phoneme", id);
+  nlohmann::json q = ItemRecord(id, "Phoneme");
   q["options"] = nlohmann::json::array();
   for (const auto& o : options) {
-    nlohmann::json j = ItemJson(o, "Grapheme", o);
+    nlohmann::json j = ItemRecord(o, "Grapheme");
     j["isAnswer"] = std::find(right.begin(), right.end(), o) != right.end();
     q["options"].push_back(j);
   }
@@ -260,7 +260,7 @@ TEST_F(MatchingTest, ALevelTheGameCannotPlayIsGivenUpWithoutAResult) {
     const size_t attemptsBefore = host->RequestsFor("/stageAttempt").size();
     ServeLevel(c.level);
     auto s = MakeDragStage(GameType::Match, 3, kText, kSound);
-    ASSERT_NE(OpenScene<GameMatching>("Matching", s), nullptr);
+    ASSERT_NE(Open<GameMatching>(s, "Matching"), nullptr);
     ASSERT_TRUE(RunUntil([&] { return engine().sceneByName("StageSelect") != nullptr; }, 10));
     EXPECT_EQ(engine().sceneByName("Matching"), nullptr);
     EXPECT_EQ(Warnings("cannot be played: "), 1);

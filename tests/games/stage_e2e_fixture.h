@@ -36,6 +36,7 @@ struct Played {
   std::string question;  // the question text recorded
   std::string answer;    // the item tapped or dropped
   bool right = false;
+  std::vector<std::string> attempt;  // several keys in order (a built word); empty: the answer alone
 };
 
 class StageEndToEnd : public ::testing::Test {
@@ -177,7 +178,7 @@ class StageEndToEnd : public ::testing::Test {
         ++it->right;
       } else {
         ++it->wrong;
-        it->wrongs.push_back(nlohmann::json::array({p.answer}));
+        it->wrongs.push_back(p.attempt.empty() ? nlohmann::json::array({p.answer}) : nlohmann::json(p.attempt));
       }
     }
     auto rows = QueryStore(Store(), "SELECT item, times_answered, correct_answers, incorrect_answers, "
