@@ -80,25 +80,38 @@ void BM_StageMapFrameWith500Buttons(benchmark::State& state) {
   Game game(s);
   game.Boot();
   game.engine().Advance(0.5);
-  // The map waits for the monsters' art, loaded in the background.
-  if (AssetManager* assets = AssetManager::GetInstance()) {
-    assets->LoadWorldSprites();
-    for (int i = 0; i < 2000 && !assets->monsterCollection; ++i) {
+  // The map waits for the monsters' art and the world's character, both
+  // loaded in the background: load them first, so that the map is built on
+  // its first frames. (The loading world is remembered class-wide, so a
+  // map opened in a later repetition would not start the load itself.)
+  using Clock = std::chrono::steady_clock;
+  auto stepUntil = [&](auto done) {
+    const auto end = Clock::now() + std::chrono::seconds(120);
+    while (!done() && Clock::now() < end) {
       game.engine().Step(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (assets->monsterCollection) WorldSelectState::worldIcons = assets->monsterCollection;
+    return done();
+  };
+  AssetManager* assets = AssetManager::GetInstance();
+  if (!assets) {
+    state.SkipWithError("no asset manager");
+    return;
   }
+  assets->LoadWorldSprites();
+  assets->LoadWorldAnimations(3);
+  if (!stepUntil([&] { return assets->monsterCollection && assets->GetWorldAnims(3); })) {
+    state.SkipWithError("the monsters' art did not load");
+    return;
+  }
+  WorldSelectState::worldIcons = assets->monsterCollection;
   WorldBuilder::curWorld = 3;
   WorldBuilder::theme = "forest";
   WorldBuilder::stagesJSON = WorldJson();
   WorldBuilder::mostRecentStage = "20";
   if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->InvokeRoute("GoTo_StageSelect");
-  for (int i = 0; i < 2000 && !(StageMap::WorldBuilder::instance && StageMap::WorldBuilder::instance->worldIsParsed); ++i) {
-    game.engine().Step(1.0 / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (!StageMap::WorldBuilder::instance || !StageMap::WorldBuilder::instance->worldIsParsed) {
+  auto built = [] { return StageMap::WorldBuilder::instance && StageMap::WorldBuilder::instance->worldIsParsed; };
+  if (!stepUntil(built)) {
     state.SkipWithError("the stage map was not built");
     return;
   }

@@ -67,6 +67,9 @@ stop_instances() {
   instance_pids=()
 }
 
+# UPSTREAM_KEEPALIVE=N keeps N idle connections to the instances per nginx
+# worker (deploy/nginx.conf does not, so that a stopping instance only ever
+# refuses new connections).
 nginx_start() {  # in front of ${instance_ports[@]}, as deploy/nginx.conf (plain HTTP); sets nginx_port
   nginx_port="$(free_port)"
   local servers=""
@@ -83,7 +86,8 @@ http {
   access_log off;
   upstream marblemoor_service {
     least_conn;
-$servers  }
+$servers    ${UPSTREAM_KEEPALIVE:+keepalive $UPSTREAM_KEEPALIVE;}
+  }
   server {
     listen 127.0.0.1:$nginx_port backlog=4096;
     client_max_body_size 1m;

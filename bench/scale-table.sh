@@ -72,7 +72,8 @@ run_setup "1 instance, SQLite, direct"
 stop_instances
 
 echo
-echo "wrk -t$threads -c$conns -d${secs}s, 300 players round robin, nginx ${NGINX_WORKERS:-2} workers;" \
+echo "wrk -t$threads -c$conns -d${secs}s, 300 players round robin, nginx ${NGINX_WORKERS:-2} workers," \
+  "upstream keepalive ${UPSTREAM_KEEPALIVE:-off};" \
   "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf '%-34s | %10s %9s %6s | %10s %9s %6s\n' "" "stages r/s" "p99 ms" "non2xx" "progress" "p99 ms" "non2xx"
 for row in "${rows[@]}"; do echo "$row"; done

@@ -184,6 +184,23 @@ void StageGame::NewQuestion() {
   PresentQuestion();
 }
 
+Option* StageGame::SpawnOption(Object& tmpl, Vec3 place, float scale, std::shared_ptr<Item> item,
+                               const OptionContent& contents, ItemCase itemCase, const OptionLook& look) {
+  Object* copy = engine().Spawn(tmpl, place);
+  copy->SetLocalRotation(0);
+  copy->SetLocalScale({scale, scale, 1});
+  Option* option = copy->GetComponent<Option>();
+  if (!option) {
+    engine().Destroy(copy);
+    return nullptr;
+  }
+  option->item = std::move(item);
+  option->SetItemProperties(contents.hasAudio || contents.hasPhoneme, contents.hasImage, contents.hasText, itemCase);
+  ArrangeFace(*option, look);
+  copy->SetActive(true);
+  return option;
+}
+
 void StageGame::RecordAnswer(const std::string& question, const std::vector<std::string>& attempts, bool correct) {
   StageAttemptAPI::RecordAttempt(question, attempts, GameUtils::questionStartTime, correct);
 }

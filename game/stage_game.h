@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/option.h"
+#include "game/option_template.h"
 #include "game/stage_question.h"
 #include "platform/engine.h"
 #include "service/http_status_code.h"
@@ -85,6 +86,12 @@ class StageGame : public platform::Component {
   virtual void BeforeFirstQuestion() {}
 
   // --- Shared steps a game calls --------------------------------------------
+  // A copy of an option template at a place, unrotated and scaled
+  // (scale, scale, 1), active, showing its item by the given contents and
+  // case (a phoneme counts as the item's sound), its face arranged so it
+  // never looks empty. Null when the template holds no Option.
+  Option* SpawnOption(platform::Object& tmpl, platform::Vec3 place, float scale, std::shared_ptr<Item> item,
+                      const OptionContent& contents, ItemCase itemCase, const OptionLook& look);
   // Records one judged answer against the question's start time.
   void RecordAnswer(const std::string& question, const std::vector<std::string>& attempts, bool correct);
   // Removes the question's objects, moves on, waits when asked, next question.

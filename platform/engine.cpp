@@ -154,6 +154,7 @@ Object* Engine::Spawn(const Object& tmpl, Vec3 position, Object* parent) {
 void Engine::Register(Component* c) {
   c->slot_ = components_.size();
   components_.push_back(c);
+  ++componentsGeneration_;
 }
 
 bool Engine::Findable(const Component* c) const {
@@ -294,7 +295,10 @@ void Engine::DestroyComponents(const std::vector<Component*>& comps) {
     c->life_.reset();
     scheduler_.StopOwnedBy(c);
     CancelInvokes(c);
-    if (c->slot_ < components_.size() && components_[c->slot_] == c) components_[c->slot_] = nullptr;
+    if (c->slot_ < components_.size() && components_[c->slot_] == c) {
+      components_[c->slot_] = nullptr;
+      ++componentsGeneration_;
+    }
   }
 }
 
@@ -652,6 +656,7 @@ void Engine::FreeGraveyard() {
   size_t empty = std::count(components_.begin(), components_.end(), nullptr);
   if (empty > 64 && empty * 2 > components_.size()) {
     std::erase(components_, nullptr);
+    ++componentsGeneration_;
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
   }
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/object.h"
@@ -66,20 +68,21 @@ class Engine {
   void Destroy(Object* obj, float delaySeconds);
   void Destroy(Component* c);
 
-  // Lookups over the objects of loaded scenes that are active.
+  // Lookups over the objects of loaded scenes that are active, in creation
+  // order. The components of each looked-up type are listed once and listed
+  // again only after a component was added or removed, so the systems that
+  // look every frame do not walk every component of a large screen.
   template <class T>
   T* FindFirstOfType() const {
-    for (Component* c : components_)
-      if (c && Findable(c))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (const auto& [c, t] : OfType<T>())
+      if (Findable(c)) return static_cast<T*>(t);
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindAllOfType() const {
     std::vector<T*> out;
-    for (Component* c : components_)
-      if (c && Findable(c))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (const auto& [c, t] : OfType<T>())
+      if (Findable(c)) out.push_back(static_cast<T*>(t));
     return out;
   }
   Object* FindByName(std::string_view name) const;
@@ -189,6 +192,25 @@ class Engine {
   std::vector<std::pair<std::string, SceneBuilder>> builders_;
   std::vector<std::shared_ptr<AsyncOp>> ops_;
   std::vector<Component*> components_;   // slots; null once destroyed
+  // Bumped whenever components_ changes; the by-type lists follow it.
+  uint64_t componentsGeneration_ = 0;
+  struct TypeList {
+    uint64_t generation = ~uint64_t{0};
+    std::vector<std::pair<Component*, void*>> items;  // the component and the same object as the type
+  };
+  mutable std::unordered_map<std::type_index, TypeList> byType_;
+  template <class T>
+  const std::vector<std::pair<Component*, void*>>& OfType() const {
+    TypeList& list = byType_[std::type_index(typeid(T))];
+    if (list.generation != componentsGeneration_) {
+      list.items.clear();
+      for (Component* c : components_)
+        if (c)
+          if (T* t = dynamic_cast<T*>(c)) list.items.emplace_back(c, static_cast<void*>(t));
+      list.generation = componentsGeneration_;
+    }
+    return list.items;
+  }
   std::vector<Component*> pendingAwake_;
   std::vector<Component*> pendingStart_;
   std::vector<std::unique_ptr<Object>> graveyard_;

@@ -8,6 +8,10 @@ Rect RectTransform::CanvasRect() const {
   Rect p{0, 0, kCanvasWidth, kCanvasHeight};
   if (Object* parent = object().parent())
     if (auto* pr = RectTransform::Of(*parent)) p = pr->CanvasRect();
+  return RectWithin(p);
+}
+
+Rect RectTransform::RectWithin(const Rect& p) const {
   float minX = p.x + anchorMin.x * p.w, maxX = p.x + anchorMax.x * p.w;
   float minY = p.y + anchorMin.y * p.h, maxY = p.y + anchorMax.y * p.h;
   float w = (maxX - minX) + sizeDelta.x;

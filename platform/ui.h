@@ -27,6 +27,8 @@ class RectTransform : public ComponentOf<RectTransform> {
 
   // Rectangle in canvas units, computed through the parents' rectangles.
   Rect CanvasRect() const;
+  // The rectangle this transform takes inside a parent's canvas rectangle.
+  Rect RectWithin(const Rect& parent) const;
   // Corners (bottom-left, top-left, top-right, bottom-right) in canvas units.
   std::vector<Vec2> CanvasCorners() const;
   void SetInsetAndSize(Edge edge, float inset, float size);

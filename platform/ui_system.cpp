@@ -43,27 +43,42 @@ Object* UISystem::HitTest(Vec2 p) const {
   return best;
 }
 
-void UISystem::PaintTree(const Object& o, DrawList& out, Object* pressed) const {
+namespace {
+// A graphic wholly off the canvas, by more than its own size on every side
+// (so that outlines and text running past the rectangle are still drawn),
+// paints nothing: a long scrolled map need not list its far buttons.
+bool FarOffCanvas(const Rect& r) {
+  return r.x + 2 * r.w < 0 || r.x - r.w > kCanvasWidth || r.y + 2 * r.h < 0 || r.y - r.h > kCanvasHeight;
+}
+}  // namespace
+
+void UISystem::PaintTree(const Object& o, DrawList& out, Object* pressed, const Rect& parent,
+                         const Button* button) const {
   if (!o.activeSelf() || o.destroyed()) return;
+  if (const Button* own = o.GetComponent<Button>()) button = own;
   Color tint{1, 1, 1, 1};
-  if (auto* b = o.GetComponentInParent<Button>()) {
-    if (!b->interactable) tint = {0.7f, 0.7f, 0.7f, 1};
-    else if (&b->object() == pressed) tint = {0.85f, 0.85f, 0.85f, 1};
+  if (button) {
+    if (!button->interactable) tint = {0.7f, 0.7f, 0.7f, 1};
+    else if (&button->object() == pressed) tint = {0.85f, 0.85f, 0.85f, 1};
   }
+  // Children of an object without a rectangle lie in the whole canvas.
+  Rect r{0, 0, kCanvasWidth, kCanvasHeight};
   if (auto* rt = RectTransform::Of(o)) {
-    Rect r = rt->CanvasRect();
-    for (auto& c : o.components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (g && g->enabled() && !g->destroyed()) g->Paint(out, r, tint);
-    }
+    r = rt->RectWithin(parent);
+    if (!FarOffCanvas(r))
+      for (auto& c : o.components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (g && g->enabled() && !g->destroyed()) g->Paint(out, r, tint);
+      }
   }
-  for (size_t i = 0; i < o.childCount(); ++i) PaintTree(*o.child(i), out, pressed);
+  for (size_t i = 0; i < o.childCount(); ++i) PaintTree(*o.child(i), out, pressed, r, button);
 }
 
 void UISystem::Paint(DrawList& out) const {
   Object* pressed = pressed_ ? &pressed_->object() : nullptr;
   if (world_) world_->PaintWorld(out);
-  for (auto& c : Canvases(engine_)) PaintTree(*c.object, out, pressed);
+  const Rect whole{0, 0, kCanvasWidth, kCanvasHeight};
+  for (auto& c : Canvases(engine_)) PaintTree(*c.object, out, pressed, whole, nullptr);
 }
 
 bool UISystem::KeyPressedThisFrame(const std::string& key) const {

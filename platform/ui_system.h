@@ -55,7 +55,10 @@ class UISystem : public System {
   void Draw() override;
 
  private:
-  void PaintTree(const Object& o, DrawList& out, Object* pressed) const;
+  // Paints an object and its children; `parent` is the parent's canvas
+  // rectangle and `button` the nearest button above, handed down so that
+  // neither is looked up again for every object.
+  void PaintTree(const Object& o, DrawList& out, Object* pressed, const Rect& parent, const Button* button) const;
   Engine& engine_;
   InputQueue input_;
   DrawList frame_;

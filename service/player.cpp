@@ -240,7 +240,9 @@ void Player::ModifyMarbles(int64_t amount) {
 }
 
 void Player::BuyItem(const std::string& itemId) {
+  ++purchasesInFlight;
   RewardAPI::BuyItem(itemId, [itemId](HttpStatusCode status, json body) {
+    if (purchasesInFlight > 0) --purchasesInFlight;
     LogAnswer(status, "Item Bought", "Item Not Bought");
     if (PlayerHooks::purchaseAnswered) PlayerHooks::purchaseAnswered(itemId, static_cast<int>(status), body);
   });
@@ -427,6 +429,7 @@ void Player::Reset() {
   unsentProgress.clear();
   otherPlayersProgress.clear();
   latestWorldUnlocked = 1;
+  purchasesInFlight = 0;
 }
 
 }  // namespace Lumora::API

@@ -28,6 +28,8 @@ class Player {
   // Level id -> the level's latest result, waiting to be sent.
   static inline std::map<int64_t, StageProgress> unsentProgress;
   static inline int32_t latestWorldUnlocked = 1;
+  // Purchases sent and not answered yet.
+  static inline int32_t purchasesInFlight = 0;
   // Results of players other than the signed-in one (a shared device): kept
   // in the stored queue, never sent under another player's sign-in, and
   // back in the queue when their player signs in again.

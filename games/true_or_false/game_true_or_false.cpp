@@ -70,19 +70,9 @@ void GameTrueOrFalse::CreateSingleItem(const std::shared_ptr<Item>& item, size_t
   Ref<Object> pick = Lumora::UI::CollectionUtils::RandomMemberOfArray(optionTemplates);
   Object* tmpl = pick.get();
   if (!tmpl) return;
-  Object* copy = engine().Spawn(*tmpl, itemPosition[position]);
-  copy->SetLocalRotation(0);
-  copy->SetLocalScale({optionScale, optionScale, 1});
-  Option* option = copy->GetComponent<Option>();
-  if (!option) {
-    engine().Destroy(copy);
-    return;
-  }
-  option->item = item;
-  const OptionContent& c = stage.optionContents;
-  option->SetItemProperties(c.hasAudio, c.hasImage, c.hasText, stage.optionCase);
-  ArrangeFace(*option, look);
-  copy->SetActive(true);
+  Option* option =
+      SpawnOption(*tmpl, itemPosition[position], optionScale, item, stage.optionContents, stage.optionCase, look);
+  if (!option) return;
   activeOptions.push_back(MakeRef(option));
 }
 

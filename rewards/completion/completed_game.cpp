@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/ui_system.h"
+#include "rewards/money_move_animation.h"
 #include "rewards/reward_count.h"
 #include "rewards/top_bar.h"
 #include "service/player.h"
@@ -137,6 +138,8 @@ Routine CompletedGame::RewardAnimation() {
   co_await WaitSeconds{6};
   rewardAnimationPlayed = true;
   Show(rewardPopup, false);
+  // The Marbles fly to the counter, which starts counting as they land.
+  if (MoneyMoveAnimation* flight = MoneyMoveAnimation::instance.get()) flight->FinalMove();
 }
 
 void CompletedGame::GoToStageSelect() { StartRoutine(RewardThenAction(true)); }

@@ -6,6 +6,8 @@
 #include "platform/audio_clip.h"
 #include "rewards/completion/completed_game.h"
 #include "rewards/completion/end_screen.h"
+#include "rewards/money_move_animation.h"
+#include "rewards/ui_sparks.h"
 #include "shell/widgets.h"
 #include "world/world_builder.h"
 
@@ -60,6 +62,31 @@ Object* AddChest(Object* parent, Vec2 pos) {
   return chest;
 }
 
+// The Marbles that fly from the chest to the top bar's counter, on a canvas
+// above the top bar so they land on the counter, with their sparkles.
+void AddMarbleFlight(Scene& scene, Object* chest) {
+  Object* flight = MakeCanvas(scene, "MarbleFlightCanvas", 35);
+  Object* sparkObject = MakeFill(flight, "marbleSparks");
+  auto* sparks = sparkObject->AddComponent<UiSparks>();
+  Object* marbles = MakeBox(flight, "flyingMarbles", {0.5f, 0.5f}, {0, 0}, {240, 170});
+  // A small heap; each Marble's box is a share of the heap's, so the heap
+  // shrinks as one.
+  const Vec2 heap[] = {{0.2f, 0.3f}, {0.5f, 0.3f}, {0.8f, 0.3f}, {0.35f, 0.7f}, {0.65f, 0.7f}};
+  for (size_t i = 0; i < std::size(heap); ++i) {
+    Image* m = AddPicture(marbles, "flyingMarble" + std::to_string(i), "Items/marble", heap[i], {0, 0}, {0, 0}, 128);
+    auto* rt = RectTransform::Of(m->object());
+    rt->anchorMin = {heap[i].x - 0.17f, heap[i].y - 0.24f};
+    rt->anchorMax = {heap[i].x + 0.17f, heap[i].y + 0.24f};
+  }
+  marbles->SetActive(false);
+  sparks->follow = marbles->SelfRef();
+  auto* move = flight->AddComponent<MoneyMoveAnimation>();
+  move->marbleAnimation = marbles->SelfRef();
+  move->startingTransform = chest->SelfRef();
+  move->marbleParticles = MakeRef(sparks);
+  move->chest = chest->SelfRef();
+}
+
 void BuildCompletion(Scene& scene) {
   Object* canvas = MakeCanvas(scene, "GameCompleteCanvas", 0);
   canvas->SetTag("UIScreen");
@@ -107,6 +134,7 @@ void BuildCompletion(Scene& scene) {
   Object* chest = AddChest(card, {520, -190});
   chest->SetActive(false);
   game->chestAnimation = chest->SelfRef();
+  AddMarbleFlight(scene, chest);
   Object* popup = MakeBox(card, "rewardPopup", {0.5f, 0.5f}, {0, -80}, {700, 110});
   auto* bubble = AddPanel(popup, Palette::White, 60);
   bubble->outlineWidth = 8;

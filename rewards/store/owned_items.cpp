@@ -1,6 +1,7 @@
 #include "rewards/store/owned_items.h"
 
 #include "platform/log.h"
+#include "rewards/reward_count.h"
 #include "service/player.h"
 
 namespace Marblemoor {
@@ -41,6 +42,19 @@ void OwnedItems::PurchaseAnswered(const std::string& itemId, int status, const j
     if (!Player::_json || !Player::_json->is_object() || !body.is_object()) return;
     if (auto bits = body.find("marbleBits"); bits != body.end() && bits->is_object()) (*Player::_json)["marbleBits"] = *bits;
     if (auto items = body.find("items"); items != body.end() && items->is_object()) (*Player::_json)["items"] = *items;
+    // With no other purchase on its way, the counter shows the service's
+    // balance (a granted book may have cost nothing, or something).
+    RewardCount* counter = RewardCount::instance.get();
+    if (!counter || Player::purchasesInFlight > 0) return;
+    const int64_t balance = Player::GetMarbles();
+    if (balance < counter->rewardAmount) {
+      counter->ReduceMarbles(counter->rewardAmount - balance);
+      counter->PlayReduceAnimation();
+    } else if (balance > counter->rewardAmount) {
+      counter->rewardAmountToShow = counter->rewardAmount;
+      counter->rewardAmount = balance;
+      counter->PlayAnimation(0);
+    }
     return;
   }
   if (code == 0) {

@@ -8,7 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "platform/audio_mixer.h"
 #include "platform/sdl/audio_sdl.h"
@@ -37,16 +40,32 @@ TEST(SdlAudioOutput, MixesAudibleVoicesIntoTheDevice) {
   v.generation = 1;
   output->Update({v});
 
-  // Waits (bounded) until the device has taken a few buffers with sound in them.
+  // Waits (bounded) until the device has taken a few buffers with sound in
+  // them, reading only what the device appended since the last look (the
+  // file grows fast; reading it whole each time made a loaded machine slower
+  // than the device).
   float peak = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  std::vector<char> pending;
+  char chunk[1 << 16];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (peak < 0.3f && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto* samples = reinterpret_cast<const float*>(bytes.data());
-    for (size_t i = 0; i < bytes.size() / sizeof(float); ++i) peak = std::max(peak, std::abs(samples[i]));
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) {
+      std::this_thread::yield();
+      continue;
+    }
+    pending.insert(pending.end(), chunk, chunk + n);
+    const size_t whole = pending.size() / sizeof(float);
+    for (size_t i = 0; i < whole; ++i) {
+      float sample;
+      std::memcpy(&sample, pending.data() + i * sizeof(float), sizeof sample);
+      peak = std::max(peak, std::abs(sample));
+    }
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole * sizeof(float)));
   }
+  ::close(fd);
   output.reset();
   fs::remove(file);
   unsetenv("SDL_AUDIODRIVER");

@@ -53,6 +53,31 @@ TEST_F(PurchaseTest, BuyingAHeartCountsDownReportsItAndFillsTheBackpack) {
   EXPECT_EQ(Player::_json->at("marbleBits").at("earned"), 400);
 }
 
+TEST_F(PurchaseTest, TheCounterFollowsTheServiceOnceNoPurchaseIsOnItsWay) {
+  SignIn(1000, json::object());
+  OpenStore();
+  for (int i = 0; i < 2; ++i) {
+    Tap(Cell(StoreGrid(), "heart1"));
+    TapAction(StoreScreen());
+  }
+  auto buys = Sent("/reward/buyitem");
+  ASSERT_EQ(buys.size(), 2u);
+  EXPECT_EQ(RewardCount::instance->rewardAmount, 700);
+  auto answer = [](int64_t available) {
+    return json{{"marbleBits", {{"available", available}, {"earned", 1000}}}, {"items", json::object()}}.dump();
+  };
+  // The first answer comes while the second purchase is out: no jump back.
+  http->Finish(http->sent()[http->sent().size() - 2].id, 200, answer(850));
+  Frames(2);
+  EXPECT_EQ(RewardCount::instance->rewardAmount, 700);
+  // The last answer says what the service holds.
+  http->Finish(http->sent().back().id, 200, answer(720));
+  Frames(2);
+  EXPECT_EQ(RewardCount::instance->rewardAmount, 720);
+  Seconds(3);  // every counting routine ends on the exact balance
+  EXPECT_EQ(RewardCount::instance->amountText->text, "720");
+}
+
 TEST_F(PurchaseTest, TooFewMarblesChangesNothing) {
   SignIn(149, json::object());
   OpenStore();

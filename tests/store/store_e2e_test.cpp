@@ -279,6 +279,9 @@ TEST_F(StoreEndToEnd, ABookInTheBackpackOpensInTheViewer) {
   Earn(300);
   ASSERT_TRUE(Player::GetBook(1).has_value()) << "world 1 has a book";
   ASSERT_TRUE(game->RunUntil([&] { return Held("book01") == "1"; })) << "the book did not reach the service";
+  // Not granted by mastery, the book cost its price; the counter follows.
+  ASSERT_TRUE(game->RunUntil([&] { return RewardCount::instance->amountText->text == "0"; }));
+  EXPECT_EQ(Balance(), "0");
   ASSERT_TRUE(game->Press("bagBtn"));
   game->Run(0.5);
   ItemButton* book = Cell(Bag(), "book01");
