@@ -15,6 +15,8 @@ using namespace Lumora::UI;
 
 namespace {
 
+constexpr const char* kBoldFont = "Fonts/Andika/AndikaNewBasicBold";
+
 Image* AddIcon(Object* parent, const std::string& name, const std::string& picture, Vec2 size) {
   Object* o = MakeBox(parent, name, {0.5f, 0.5f}, {0, 0}, size);
   auto* image = o->AddComponent<Image>();
@@ -106,7 +108,9 @@ void AddTopBarToBaseScene(Scene& scene) {
   auto* mi = marbleIcon->AddComponent<Image>();
   mi->sprite = LoadSpriteResource("Items/marble", 256);
   mi->raycastTarget = false;
-  Text* amount = AddText(MakeBox(marbles, "amountText", {0, 0.5f}, {190, 0}, {180, 90}), "0", 56, Palette::Ink);
+  // Large, bold and dark on cream: a number a young reader can pick out.
+  Text* amount = AddText(MakeBox(marbles, "amountText", {0, 0.5f}, {190, 0}, {190, 96}), "0", 72, Palette::Ink);
+  amount->font = kBoldFont;
   auto* counter = marbles->AddComponent<RewardCount>();
   counter->amountText = MakeRef(amount);
   bar->marbles = marbles->SelfRef();

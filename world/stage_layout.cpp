@@ -87,6 +87,13 @@ struct Walk {
 
 }  // namespace
 
+float OpeningOffset(float preferred, float recent, float first, float lo, float hi) {
+  const float recentLo = lo - recent, recentHi = hi - recent;
+  const float bothLo = std::max(recentLo, lo - first), bothHi = std::min(recentHi, hi - first);
+  if (bothLo <= bothHi) return std::clamp(preferred, bothLo, bothHi);
+  return std::clamp(preferred, recentLo, std::max(recentLo, recentHi));
+}
+
 MapRect ButtonSquare(const StageNode& node, float s) {
   return {s * 0.5f + 2.f * node.x * s, s * 0.5f + 2.f * node.y * s, s, s};
 }

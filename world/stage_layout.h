@@ -58,6 +58,10 @@ struct LayoutSizes {
 
 // Centre of a grid square, from the content's left and top edges.
 inline float CellCentre(int32_t cell, float s) { return s + 2.f * cell * s; }
+// The map's offset along one axis when it opens: `preferred`, moved as
+// little as needed so that the point `recent` (map units) lands within
+// [lo, hi] on the screen, and the point `first` too when both fit.
+float OpeningOffset(float preferred, float recent, float first, float lo, float hi);
 // The square of a button.
 MapRect ButtonSquare(const StageNode& node, float s);
 

@@ -285,7 +285,33 @@ TEST_F(MapEndToEnd, TheCompletionScreenForEachResultAndATwelveStageMap) {
   EXPECT_LT(seven.x + seven.w, platform::kCanvasWidth);
   EXPECT_GT(seven.y, 0.f);
   EXPECT_LT(seven.y + seven.h, platform::kCanvasHeight - 140);
+  // So is the first, near enough to the last to share the screen with it.
+  const platform::Rect one = MapButton("1")->rect->CanvasRect();
+  EXPECT_GT(one.x, 0.f);
+  EXPECT_LT(one.x + one.w, platform::kCanvasWidth);
+  EXPECT_GT(one.y, 0.f);
+  EXPECT_LT(one.y + one.h, platform::kCanvasHeight - 140);
+  // The stage to play next is hopping; a few seconds later everything rests
+  // and the screen paints the same frame again and again.
+  auto moving = [&] {
+    int n = 0;
+    for (auto& [id, b] : Map()->dictionaryStageButtons)
+      if (b && b->Animating()) ++n;
+    return n;
+  };
+  EXPECT_GT(moving(), 0);
   Shot("stage-map-12");
+  game->Run(StageButton::kCueSeconds);
+  EXPECT_EQ(moving(), 0);
+  auto paintedHash = [&] {
+    platform::DrawList frame;
+    game->game->ui().Paint(frame);
+    return frame.Hash();
+  };
+  const uint64_t still = paintedHash();
+  game->Run(0.5);
+  EXPECT_EQ(paintedHash(), still) << "the map still moves after its cue";
+  Shot("stage-map-12-still");
 
   struct Case {
     int stars;

@@ -177,4 +177,26 @@ TEST(StageLayout, ARoadOverSeveralColumnsReachesTheStage) {
   EXPECT_EQ(across.top, CellCentre(four.y, 160) - 10);
 }
 
+TEST(StageLayout, TheOpeningOffsetKeepsTheLastStageAndIfItFitsTheFirstOnScreen) {
+  // Screen window [100, 1820]; points in map units; the result is the offset.
+  struct Case {
+    const char* what;
+    float preferred, recent, first, expected;
+  };
+  for (const Case& c : {
+           Case{"both fit where preferred", 0, 600, 200, 0},
+           Case{"preferred would hide the first stage", -300, 900, 200, -100},
+           Case{"preferred would hide the last stage", 500, 1700, 200, 120},
+           Case{"too far apart: the last stage where preferred", 290 - 3000, 3000, 200, 290 - 3000},
+           Case{"too far apart, preferred beyond the right end", 500, 3000, 200, -1180},
+           Case{"one stage", -50, 160, 160, -50},
+       }) {
+    SCOPED_TRACE(c.what);
+    const float offset = OpeningOffset(c.preferred, c.recent, c.first, 100, 1820);
+    EXPECT_FLOAT_EQ(offset, c.expected);
+    EXPECT_GE(c.recent + offset, 100.f);
+    EXPECT_LE(c.recent + offset, 1820.f);
+  }
+}
+
 }  // namespace

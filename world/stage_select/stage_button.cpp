@@ -85,12 +85,31 @@ void StageButton::SetStage() {
   Lumora::UI::OverlayScreen::HideAllOverlays();
 }
 
+bool StageButton::Animating() const {
+  return cueing_ || (goHighlight && goHighlight->activeInHierarchy() && pulse_ < kCueSeconds);
+}
+
 void StageButton::Update() {
-  // The glow on a stage waiting to be played breathes gently.
-  if (!goHighlight || !goHighlight->activeSelf()) return;
-  pulse_ += static_cast<float>(engine().deltaTime());
-  const float s = 1.0f + 0.06f * std::sin(pulse_ * 3.2f);
-  goHighlight->SetLocalScale({s, s, 1});
+  const float dt = static_cast<float>(engine().deltaTime());
+  // The glow on a stage waiting to be played breathes for a few seconds and
+  // then holds still, so a map left alone paints no new frames.
+  if (goHighlight && goHighlight->activeSelf() && pulse_ < kCueSeconds) {
+    pulse_ += dt;
+    const float s = pulse_ < kCueSeconds ? 1.0f + 0.06f * std::sin(pulse_ * 3.2f) : 1.0f;
+    goHighlight->SetLocalScale({s, s, 1});
+  }
+  if (cueing_) {
+    // Three hops, each lower than the last.
+    cueTime_ += dt;
+    float s = 1;
+    if (cueTime_ < kCueSeconds) {
+      const float hop = std::fabs(std::sin(cueTime_ * 3.14159265f));
+      s = 1.0f + 0.14f * hop * (1.0f - cueTime_ / kCueSeconds);
+    } else {
+      cueing_ = false;
+    }
+    object().SetLocalScale({s, s, 1});
+  }
 }
 
 void StageButton::OnCloned(const CloneMap& map) {

@@ -42,12 +42,19 @@ class StageButton : public platform::ComponentOf<StageButton> {
   void SetStage();
   // Open or locked look.
   void ShowLocked(bool locked);
+  // The stage to play next hops a few times to say "tap me", then rests.
+  void StartTapCue() { cueTime_ = 0; cueing_ = true; }
+  // The hop or the glow's breathing is still moving the screen.
+  bool Animating() const;
+  static constexpr float kCueSeconds = 3.0f;
 
  protected:
   void Update() override;
 
  private:
   float pulse_ = 0;
+  float cueTime_ = 0;
+  bool cueing_ = false;
 };
 
 }  // namespace Marblemoor

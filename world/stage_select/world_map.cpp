@@ -189,6 +189,14 @@ void WorldBuilder::BuildStageButtons() {
       for (auto& road : b->roads)
         if (Road* r = road.get()) behind.push_back(r);
   }
+  // The open stage without stars nearest the start is the one to play next.
+  StageButton* next = nullptr;
+  for (auto& [id, ref] : dictionaryStageButtons) {
+    StageButton* b = ref.get();
+    if (!b || !b->stage.unlocked || b->stage.starsEarned != 0) continue;
+    if (!next || b->x < next->x || (b->x == next->x && b->y < next->y)) next = b;
+  }
+  if (next) next->StartTapCue();
   for (Road* r : behind) {
     if (r->image) r->image->color = Color{roadColor.r * lockedColor.r, roadColor.g * lockedColor.g,
                                           roadColor.b * lockedColor.b, roadColor.a * lockedColor.a};
@@ -199,18 +207,31 @@ void WorldBuilder::BuildStageButtons() {
 
 void WorldBuilder::ScaleWorldToScreen() {
   if (rect) {
-    auto it = dictionaryStageButtons.find(mostRecentStage);
-    if (it == dictionaryStageButtons.end()) it = dictionaryStageButtons.find("1");
-    Vec2 b{0, 0};
-    if (it != dictionaryStageButtons.end() && it->second && it->second->rect) b = it->second->rect->anchoredPosition;
-    // The stage played last stands widthOffset from the left edge and
+    auto centre = [&](const std::string& id, Vec2& at, float& side) {
+      auto it = dictionaryStageButtons.find(id);
+      if (it == dictionaryStageButtons.end() || !it->second || !it->second->rect) return false;
+      at = it->second->rect->anchoredPosition;
+      side = it->second->rect->sizeDelta.x;
+      return true;
+    };
+    Vec2 first{0, 0}, recent{0, 0};
+    float side = 0;
+    centre("1", first, side);
+    if (!centre(mostRecentStage, recent, side)) recent = first;
+    // The stage played last opens widthOffset from the left edge and
     // heightOffset from the bottom (the canvas is the reference size, so no
-    // conversion); a map that fits below the top bar is centred instead.
-    rect->anchoredPosition.x = widthOffset - b.x;
+    // conversion), moved as little as needed to keep it whole on the screen
+    // beside the first stage when both fit; a map that fits below the top
+    // bar is centred instead.
+    const float half = side / 2 + kMargin;
+    rect->anchoredPosition.x =
+        OpeningOffset(widthOffset - recent.x, recent.x, first.x, half, kCanvasWidth - half);
     const float mapHeight = rect->sizeDelta.y;
     const float room = kCanvasHeight - kTopBarHeight;
     rect->anchoredPosition.y =
-        mapHeight <= room ? -kTopBarHeight - (room - mapHeight) / 2 : -(kCanvasHeight - heightOffset) - b.y;
+        mapHeight <= room ? -kTopBarHeight - (room - mapHeight) / 2
+                          : OpeningOffset(-(kCanvasHeight - heightOffset) - recent.y, recent.y, first.y,
+                                          -kCanvasHeight + half, -kTopBarHeight - half);
     ClampMap();
   }
   if (auto* ui = Lumora::UI::UIController::getInstance()) ui->HideLoadingScreen();

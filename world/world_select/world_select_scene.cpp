@@ -64,10 +64,14 @@ Object* WorldButtonTemplate(Engine& e) {
   b->numberBadge = badge->SelfRef();
 
   Object* stars = MakeBox(t, "starRow", {0.5f, 0}, {0, 62}, {300, 84});
-  auto* pill = AddPanel(stars, Palette::Ink.WithAlpha(0.78f), 42);
+  // An opaque dark pill under large bold white figures reads on any world picture.
+  auto* pill = AddPanel(stars, Palette::Ink, 42);
+  pill->outlineWidth = 5;
+  pill->outline = Palette::White;
   pill->raycastTarget = false;
-  AddPicture(stars, "starIcon", "Interface/star", {0, 0.5f}, {46, 0}, {70, 70});
-  b->total = MakeRef(AddText(MakeBox(stars, "total", {0.5f, 0.5f}, {32, 0}, {220, 80}), "", 50, Palette::White));
+  AddPicture(stars, "starIcon", "Interface/star", {0, 0.5f}, {46, 0}, {76, 76});
+  b->total = MakeRef(AddText(MakeBox(stars, "total", {0.5f, 0.5f}, {36, 0}, {228, 84}), "", 62, Palette::White));
+  b->total->font = "Fonts/Andika/AndikaNewBasicBold";
   b->starRow = stars->SelfRef();
 
   // The padlock: a button of its own, so a tap on it can start the placement test.
