@@ -80,8 +80,11 @@ void BM_BubblePopFrameWithEveryBubbleInFlight(benchmark::State& state) {
   state.counters["bubbles"] = static_cast<double>(g->activeOptions.size());
   state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());
 }
+// A fixed number of frames: left to choose, a fast machine runs so many
+// that the bubbles' 600 virtual seconds run out while it measures.
 BENCHMARK(BM_BubblePopFrameWithEveryBubbleInFlight)
     ->Unit(benchmark::kMicrosecond)
+    ->Iterations(5000)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
