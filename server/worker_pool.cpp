@@ -19,12 +19,14 @@ bool WorkerPool::TrySubmit(std::function<void()> job, const std::string& key) {
       auto [chain, fresh] = keyed_.try_emplace(key);
       if (!fresh) {
         chain->second.push_back(Job{std::move(job), key});
+        queued_.notify_all();
         return true;  // runs when the key's earlier jobs are done
       }
     }
     jobs_.push_back(Job{std::move(job), key});
   }
   wake_.notify_one();
+  queued_.notify_all();
   return true;
 }
 
@@ -69,6 +71,11 @@ bool WorkerPool::Shutdown(std::chrono::milliseconds bound) {
 size_t WorkerPool::Queued() {
   std::lock_guard lock(mutex_);
   return waiting_;
+}
+
+bool WorkerPool::WaitQueued(size_t n, std::chrono::milliseconds bound) {
+  std::unique_lock lock(mutex_);
+  return queued_.wait_for(lock, bound, [&] { return waiting_ >= n; });
 }
 
 void WorkerPool::Work() {

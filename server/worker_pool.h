@@ -39,6 +39,9 @@ class WorkerPool {
 
   size_t ThreadCount() const { return threadCount_; }
   size_t Queued();
+  // Waits until at least n jobs wait for a worker; false when the bound
+  // passed first (for tests that stage a full pool).
+  bool WaitQueued(size_t n, std::chrono::milliseconds bound);
 
  private:
   void Work();
@@ -47,6 +50,7 @@ class WorkerPool {
   const size_t queueLimit_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable queued_;  // a job joined the queue
   struct Job {
     std::function<void()> run;
     std::string key;

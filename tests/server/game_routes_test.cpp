@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -485,12 +488,12 @@ TEST_P(GameRoutes, ProgressAndAccountsSurviveARestartAndNewContent) {
   game["stages"][0]["gameType"] = "Pair";
   std::ofstream(service.contentDir() / "game.json.new") << game.dump();
   std::filesystem::rename(service.contentDir() / "game.json.new", service.contentDir() / "game.json");
-  Answer stages;
-  for (int i = 0; i < 100; ++i) {
-    stages = service.Call("GET", "/stage/world/1", token);
-    if (stages.body[0]["gameType"] == "Pair") break;
-    std::this_thread::sleep_for(50ms);
-  }
+  // The service looks for new content at most once a second, when asked:
+  // ask until its log says the new version is in (each wait ends at once
+  // when the line arrives).
+  const std::string loaded = "game content version \"fixture-2\" loaded";
+  for (int i = 0; i < 100 && !service.process().WaitStderr(loaded, 100ms); ++i) service.Call("GET", "/world", token);
+  const Answer stages = service.Call("GET", "/stage/world/1", token);
   EXPECT_EQ(stages.body[0]["gameType"], "Pair");
   EXPECT_EQ(stages.body[0]["starsEarned"], 3);
   EXPECT_EQ(service.Call("GET", "/world", token).body[0]["theme"], "winter");
@@ -504,7 +507,9 @@ TEST(GameRoutesCrash, AServiceKilledWhileWritingKeepsAConsistentDatabase) {
   for (const std::string& token : tokens) service.Call("PUT", "/reward/modifymarbles", token, json{{"marbles", 100000}});
   // Four writers buy, use and send progress until the service is killed.
   std::atomic<bool> stop{false};
-  std::atomic<int> answered{0};
+  std::mutex answeredMutex;
+  std::condition_variable answeredMore;
+  int answered = 0;
   std::vector<std::thread> writers;
   for (const std::string& token : tokens) {
     writers.emplace_back([&, token] {
@@ -514,11 +519,16 @@ TEST(GameRoutesCrash, AServiceKilledWhileWritingKeepsAConsistentDatabase) {
         service.Call("PUT", "/user/progressNoResponse", token,
                      json::array({{{"level", 1 + i % 7}, {"isMastered", i % 2 == 0}, {"stars", i % 4}}}));
         if (a.status == 0) return;  // the service is gone
+        std::lock_guard lock(answeredMutex);
         ++answered;
+        answeredMore.notify_all();
       }
     });
   }
-  while (answered < 40) std::this_thread::sleep_for(5ms);
+  {
+    std::unique_lock lock(answeredMutex);
+    EXPECT_TRUE(answeredMore.wait_for(lock, 60s, [&] { return answered >= 40; })) << "the writers got few answers";
+  }
   service.Kill();
   stop = true;
   for (std::thread& writer : writers) writer.join();

@@ -144,7 +144,7 @@ TEST_F(HttpServerTest, AFullPoolAnswers503WithAMessageWhileQuickRoutesGoOn) {
   auto first = GetLater("/slow");
   ASSERT_TRUE(gate.WaitForWaiting(1));
   auto second = GetLater("/slow");  // waits in the queue
-  for (int i = 0; i < 200 && pool->Queued() < 1; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(pool->WaitQueued(1, 5s));
   ASSERT_EQ(pool->Queued(), 1u);
 
   const auto refused = servertest::RawGet(port, "/slow");
