@@ -133,13 +133,7 @@ void BindStageParts(const StageSceneParts& parts, StageGame& game) {
     parts.demoClose->AddListener([g] {
       if (StageGame* s = g.get()) s->EndDemo();
     });
-  game.RegisterMethod("EndDemo", [g] {
-    if (StageGame* s = g.get()) s->EndDemo();
-  });
-  for (int stars = 0; stars <= 3; ++stars)
-    game.RegisterMethod("Cheat" + std::to_string(stars), [g, stars] {
-      if (StageGame* s = g.get()) s->Cheat(stars);
-    });
+  RegisterStageMethods(game);
 }
 
 void RegisterStageMethods(StageGame& game) {

@@ -88,7 +88,6 @@ void BuildBubblePopScene(Scene& scene) {
   game->correctEffect = pop->SelfRef();
   game->look = look;
   BindStageParts(parts, *game);
-  RegisterStageMethods(*game);
 }
 
 }  // namespace Marblemoor

@@ -121,14 +121,6 @@ void BuildBuildingScene(Scene& scene) {
   game->look = look;
   game->bubbleLook = bubbleLook;
   BindStageParts(parts, *game);
-  Ref<GameBuilding> g = MakeRef(game);
-  game->RegisterMethod("EndDemo", [g] {
-    if (auto* t = g.get()) t->EndDemo();
-  });
-  for (int stars = 0; stars <= 3; ++stars)
-    game->RegisterMethod("Cheat" + std::to_string(stars), [g, stars] {
-      if (auto* t = g.get()) t->Cheat(stars);
-    });
 }
 
 }  // namespace Marblemoor

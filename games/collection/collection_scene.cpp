@@ -77,7 +77,6 @@ void BuildCollectionScene(Scene& scene) {
   game->look = look;
   BuildDemoCard(parts.demoCard, *game, world);
   BindStageParts(parts, *game);
-  RegisterStageMethods(*game);
 }
 
 }  // namespace Marblemoor

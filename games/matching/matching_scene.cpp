@@ -147,14 +147,6 @@ void BuildMatchingScene(Scene& scene) {
   game->caveLook = caveLook;
   game->bubbleLook = bubbleLook;
   BindStageParts(parts, *game);
-  Ref<GameMatching> g = MakeRef(game);
-  game->RegisterMethod("EndDemo", [g] {
-    if (auto* t = g.get()) t->EndDemo();
-  });
-  for (int stars = 0; stars <= 3; ++stars)
-    game->RegisterMethod("Cheat" + std::to_string(stars), [g, stars] {
-      if (auto* t = g.get()) t->Cheat(stars);
-    });
 }
 
 }  // namespace Marblemoor

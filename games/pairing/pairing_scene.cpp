@@ -89,14 +89,6 @@ void BuildPairingScene(Scene& scene) {
   game->sparkles = Sparkles(e, parts.templates)->SelfRef();
   game->look = look;
   BindStageParts(parts, *game);
-  Ref<GamePairing> g = MakeRef(game);
-  game->RegisterMethod("EndDemo", [g] {
-    if (auto* p = g.get()) p->EndDemo();
-  });
-  for (int stars = 0; stars <= 3; ++stars)
-    game->RegisterMethod("Cheat" + std::to_string(stars), [g, stars] {
-      if (auto* p = g.get()) p->Cheat(stars);
-    });
 }
 
 }  // namespace Marblemoor
