@@ -48,7 +48,8 @@ class SecretServiceTest : public ::testing::Test {
            // The daemon makes the login keyring after it has gone to the
            // background; the steps wait for it (up to 20 s).
            << "i=0; while [ ! -f '" << (h / "data" / "keyrings" / "login.keyring").string()
-           << "' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n";
+           << "' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+           << "'" << probe_ << "' wait-ready\n";
     for (size_t i = 0; i < steps.size(); ++i)
       script << "'" << probe_ << "' " << steps[i] << " > '" << (tmp / ("out" + std::to_string(i))).string()
              << "' 2> '" << (tmp / ("err" + std::to_string(i))).string() << "'\n";
@@ -65,6 +66,10 @@ class SecretServiceTest : public ::testing::Test {
       const std::string err = accountstest::FileBytes(tmp / ("err" + std::to_string(i)));
       if (!err.empty()) std::cerr << "key-store-probe " << steps[i] << ": " << err;
     }
+    // Whatever a later check finds wrong, the session's own log comes with it.
+    const std::string log = accountstest::FileBytes(tmp / "session.log");
+    if (log.find("ready\n") == std::string::npos || log.find("not ready") != std::string::npos)
+      ADD_FAILURE() << "the keyring daemon never answered:\n" << log;
     return out;
   }
 

@@ -3,6 +3,8 @@
 //   key-store-probe find|create ALIAS     prints "missing" or a fingerprint
 //   key-store-probe protect FILE USER PW  writes a protected sign-in file
 //   key-store-probe read FILE             prints the file's user name
+//   key-store-probe wait-ready            waits (up to 20 s) until the daemon
+//                                         answers lookups; prints "ready"
 // The fingerprint is a SHA-256 of the key, never the key.
 #include <chrono>
 #include <iostream>
@@ -15,14 +17,30 @@
 #include "platform/key_store.h"
 
 int main(int argc, char** argv) {
-  if (argc < 3) return 2;
+  if (argc < 2) return 2;
   const std::string cmd = argv[1];
   std::shared_ptr<platform::SecretServiceStore> store = platform::MakeSecretServiceStore(10);
   std::string why;
+  if (cmd == "wait-ready") {
+    // A daemon that has just written its login keyring may not answer on
+    // the bus yet; the steps after this one need it answering.
+    platform::KeyLookup k;
+    for (int i = 0; i < 200; ++i) {
+      k = store->Find("availability-probe");
+      if (k.key || k.missing) {
+        std::cout << "ready\n";
+        return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::cout << "not ready: " << k.error << "\n";
+    return 1;
+  }
   if (!store->Available(&why)) {
     std::cout << "unavailable: " << why << "\n";
     return 3;
   }
+  if (argc < 3) return 2;
   if (cmd == "find" || cmd == "create") {
     platform::KeyLookup k = cmd == "find" ? store->Find(argv[2]) : store->FindOrCreate(argv[2]);
     // A keyring daemon just started may not have published its login
