@@ -90,7 +90,10 @@ Connection::Connection(HttpServer::Loop& loop, tcp::socket socket)
   loop_.connections.insert(this);
 }
 
-Connection::~Connection() { loop_.connections.erase(this); }
+Connection::~Connection() {
+  loop_.connections.erase(this);
+  --loop_.dealt;
+}
 
 void Connection::Close() {
   if (closed_) return;
@@ -220,8 +223,9 @@ asio::awaitable<bool> Connection::Answer(const Request& req, Response& res, bool
     res = Response{};
     ReplyError(res, 404, "no such file");
   }
-  const std::string head = RenderAnswerHead(res, {res.body.size(), keepAlive, version});
-  co_return co_await WriteAll(head, headOnly ? std::string_view() : std::string_view(res.body), false);
+  const std::string_view body = res.BodyBytes();
+  const std::string head = RenderAnswerHead(res, {body.size(), keepAlive, version});
+  co_return co_await WriteAll(head, headOnly ? std::string_view() : body, false);
 }
 
 asio::awaitable<bool> Connection::WriteAll(std::string_view first, std::string_view second, bool more) {

@@ -40,6 +40,9 @@ struct HttpServer::Loop {
   // Declared before the loop: connections still held by pending work leave
   // this set while the loop is destroyed.
   std::unordered_set<Connection*> connections;
+  // Connections dealt to this loop and not yet ended (the acceptor counts
+  // up, the connection's end counts down).
+  std::atomic<int> dealt{0};
   bool stopping = false;
   boost::asio::io_context io;
   std::optional<boost::asio::ip::tcp::acceptor> acceptor;
