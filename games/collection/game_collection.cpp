@@ -199,9 +199,7 @@ void GameCollection::SubmissionAttempt(Option& option) {
     if (!rightLeft) CorrectComplete();
     return;
   }
-  GameUtils::ToggleOption(option, true);
-  if (DragFunctionality* drag = option.dragFunc.get()) drag->Release();
-  Incorrect();
+  WrongOptionDropped(option);
 }
 
 void GameCollection::CorrectComplete() {
@@ -212,25 +210,6 @@ void GameCollection::CorrectComplete() {
   if (Answer* a = monsterAnswer.get())
     if (Object* b = a->bubble.get()) b->SetActive(false);
   StartRoutine(PauseAndLoadNewQuestion(true));
-}
-
-void GameCollection::Incorrect() {
-  GameUtils::Incorrect();
-  ++wrongThisQuestion;
-  if (GameUtils::curLives <= 0) {
-    GameOver();
-    return;
-  }
-  if (auto* audio = AudioController::getInstance()) audio->Instruction();
-  if (wrongThisQuestion >= 2) StartRoutine(HintRoutine(kHintDelay));
-}
-
-// Greys out every option that is not an answer.
-Routine GameCollection::HintRoutine(float delay) {
-  co_await WaitSeconds{delay};
-  for (auto& ref : activeOptions)
-    if (Option* o = ref.get(); o && o->item && !o->item->isAnswer) GameUtils::ToggleOption(*o, true);
-  GameUtils::SendGameEvent(".optionsDisabled");
 }
 
 }  // namespace Marblemoor

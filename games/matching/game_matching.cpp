@@ -209,9 +209,7 @@ void GameMatching::SubmissionAttempt(Option& option) {
     Correct();
     return;
   }
-  GameUtils::ToggleOption(option, true);
-  if (drag) drag->Release();
-  Incorrect();
+  WrongOptionDropped(option);
 }
 
 void GameMatching::Correct() {
@@ -220,25 +218,6 @@ void GameMatching::Correct() {
   if (Answer* a = answer.get())
     if (Object* b = a->bubble.get()) b->SetActive(false);
   StartRoutine(PauseAndLoadNewQuestion(true));
-}
-
-void GameMatching::Incorrect() {
-  GameUtils::Incorrect();
-  ++wrongThisQuestion;
-  if (GameUtils::curLives <= 0) {
-    GameOver();
-    return;
-  }
-  if (auto* audio = AudioController::getInstance()) audio->Instruction();
-  if (wrongThisQuestion >= 2) StartRoutine(HintRoutine(kHintDelay));
-}
-
-Routine GameMatching::HintRoutine(float delay) {
-  ++hints_;
-  co_await WaitSeconds{delay};
-  for (auto& ref : activeOptions)
-    if (Option* o = ref.get(); o && o->item && !o->item->isAnswer) GameUtils::ToggleOption(*o, true);
-  GameUtils::SendGameEvent(".optionsDisabled");
 }
 
 }  // namespace Marblemoor
