@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "gate.h"
 #include "raw_http.h"
 #include "server/http_server.h"
 #include "server/json_reply.h"
@@ -26,32 +26,10 @@
 #include "tests/support/temp_dir.h"
 
 using namespace std::chrono_literals;
+using servertest::Gate;
 using servertest::RawRequest;
 
 namespace {
-
-// Blocking handlers wait here until the test opens it.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool open = false;
-  int waiting = 0;
-  void Wait() {
-    std::unique_lock lock(mutex);
-    ++waiting;
-    changed.notify_all();
-    changed.wait(lock, [&] { return open; });
-  }
-  bool WaitForWaiting(int count) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 5s, [&] { return waiting >= count; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex);
-    open = true;
-    changed.notify_all();
-  }
-};
 
 int Connect(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <set>
 #include <string>
@@ -10,35 +9,13 @@
 #include <mutex>
 #include <thread>
 
+#include "gate.h"
 #include "server/worker_pool.h"
 
 using namespace std::chrono_literals;
+using servertest::Gate;
 
 namespace {
-
-// A gate that jobs wait at until the test opens it.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool open = false;
-  int waiting = 0;
-
-  void Wait() {
-    std::unique_lock lock(mutex);
-    ++waiting;
-    changed.notify_all();
-    changed.wait(lock, [&] { return open; });
-  }
-  bool WaitForWaiting(int count) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 5s, [&] { return waiting >= count; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex);
-    open = true;
-    changed.notify_all();
-  }
-};
 
 TEST(WorkerPool, RunsOnItsThreadsAndRefusesWhenItsQueueIsFull) {
   Gate gate;
