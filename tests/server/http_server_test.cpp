@@ -260,13 +260,17 @@ TEST_F(HttpServerTest, StopClosesWaitingConnectionsAndLetsAnAnswerInFlightFinish
   http->Stop();
   EXPECT_TRUE(ClosedWithin(idle, 3s));
   ::close(idle);
-  // Each loop closes its acceptor as it takes the stop in.
+  // Each loop closes its acceptor as it takes the stop in. A connection
+  // that still got through is closed by the stopping server (or reset with
+  // the acceptor): the next try waits for that.
   bool refused = false;
   for (int i = 0; i < 100 && !refused; ++i) {
     const int fd = Connect(port);
     refused = fd < 0;
-    if (fd >= 0) ::close(fd);
-    if (!refused) std::this_thread::sleep_for(20ms);
+    if (refused) break;
+    const bool closed = ClosedWithin(fd, 3s);
+    ::close(fd);
+    ASSERT_TRUE(closed) << "a connection made after the stop was kept open";
   }
   EXPECT_TRUE(refused) << "still accepting after the stop";
   EXPECT_NE(running.wait_for(200ms), std::future_status::ready) << "did not wait for the answer in flight";
