@@ -25,12 +25,6 @@ using namespace platform;
 
 namespace {
 int StageWorld() { return GameUtils::stage ? GameUtils::stage->worldID : 0; }
-
-// The world's monster by name: the world record's, else the stage map's.
-std::string MonsterName(int world) {
-  if (const World* w = WorldBank::GetWorld(world); w && !w->monster.empty()) return w->monster;
-  return WorldBuilder::monster;
-}
 }  // namespace
 
 void GameCollection::OnCloned(const CloneMap& map) {
@@ -76,7 +70,7 @@ void GameCollection::SetMonsterArt() {
     }
   // Until the world's bundle has loaded, the built-in pictures of the
   // same monster.
-  const std::string name = MonsterName(stage.worldID);
+  const std::string name = GameUtils::MonsterOfWorld(stage.worldID);
   if (ArtByTheme::GetIndexByMonster(name) >= 0) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
