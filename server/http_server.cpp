@@ -129,7 +129,7 @@ void HttpServer::Loop::BeginStop() {
 void HttpServer::Loop::Sweep() {
   // Closing a socket only queues its waiting operation's completion, so
   // the set does not change while it is walked.
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = CoarseClock::now();
   for (Connection* connection : connections) connection->CloseIfLate(now);
 }
 

@@ -17,12 +17,13 @@ using testsupport::TempDir;
 
 namespace {
 
-const auto kLater = std::chrono::system_clock::now() + std::chrono::seconds(10);
+// As if the files had been left alone for a while.
+std::chrono::system_clock::time_point Later() { return std::chrono::system_clock::now() + std::chrono::seconds(10); }
 
 // Opens `name` inside the folder as the content route does and offers it
-// to the cache as if it had been left alone for a while.
+// to the cache.
 std::shared_ptr<const std::string> OpenAndKeep(const std::filesystem::path& folder, const std::string& name,
-                                               std::chrono::system_clock::time_point now = kLater) {
+                                               std::chrono::system_clock::time_point now = Later()) {
   auto file = server::OpenInside(folder, name);
   if (!file) return nullptr;
   return SmallFileCache::Keep((folder / name).string(), *file->opened, now);
