@@ -2,6 +2,7 @@
 
 #include "game/game_utils.h"
 #include "game/effects_on_event.h"
+#include "game/option.h"
 #include "game/stage_game.h"
 #include "platform/camera.h"
 #include "platform/particles.h"
@@ -84,12 +85,7 @@ StageSceneParts BuildStageScene(Scene& scene, const std::string& theme) {
   parts.camera->SetPosition({0, 0, -10});
   parts.camera->AddComponent<Camera>();
 
-  Object* bg = e.CreateObjectIn(scene, "background");
-  bg->SetPosition({0, 0, 50});
-  parts.background = bg->AddComponent<SpriteRenderer>();
-  parts.background->sprite = LoadSpriteResource("ThemeArt/Backgrounds/" + theme, 1280);
-  parts.background->size = {1920.f / 108, 1080.f / 108};
-  parts.background->preserveAspect = false;
+  parts.background = BuildThemeBackdrop(scene, theme).quad;
 
   parts.templates = e.CreateObjectIn(scene, "templates");
   parts.templates->SetActive(false);
@@ -105,6 +101,32 @@ StageSceneParts BuildStageScene(Scene& scene, const std::string& theme) {
   page->prefs.displayBar = false;
   page->prefs.displayBagBtn = true;  // hearts from the backpack
   return parts;
+}
+
+Object* BuildThemedOptionTemplate(Object* templates, const std::string& name, OptionLook look) {
+  look.skin.clear();
+  Object* t = BuildOptionTemplate(templates, name, look);
+  if (Object* plate = t->GetComponent<Option>()->background.get()) plate->SetActive(false);
+  return t;
+}
+
+TouchArea2D* AddOptionBounds(Scene& scene, Rect area) {
+  Object* o = Engine::Current()->CreateObjectIn(scene, "optionBounds");
+  const Vec2 middle = area.Center();
+  o->SetPosition({middle.x, middle.y, 5});
+  auto* bounds = o->AddComponent<TouchArea2D>();
+  bounds->size = {area.w, area.h};
+  bounds->SetEnabled(false);  // it measures; it takes no touches
+  return bounds;
+}
+
+TouchArea2D* AddDropArea(Scene& scene, const std::string& name, Vec3 at, Vec2 size) {
+  Object* o = Engine::Current()->CreateObjectIn(scene, name);
+  o->SetPosition(at);
+  auto* drop = o->AddComponent<TouchArea2D>();
+  drop->size = size;
+  drop->isTrigger = true;
+  return drop;
 }
 
 EffectsOnEvent* AddCheers(Scene& scene, Object* templates, Vec3 at, std::string_view event) {

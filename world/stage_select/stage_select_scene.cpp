@@ -126,6 +126,7 @@ void BuildStageSelect(Scene& scene) {
   backImage->object().AddComponent<BackdropSelect>();
   Object* scenery = MakeFill(canvas, "scenery");
   scenery->AddComponent<WorldBackgroundGenerator>();
+  auto* slide = scenery->AddComponent<SceneryScroll>();
 
   Object* viewport = MakeFill(canvas, "viewport");
   Object* map = CreateUIObject(e, "map", viewport);
@@ -138,6 +139,7 @@ void BuildStageSelect(Scene& scene) {
 
   auto* builder = canvas->AddComponent<StageMap::WorldBuilder>();
   builder->rect = MakeRef(mapRect);
+  slide->map = MakeRef(mapRect);
   builder->parentRect = MakeRef(RectTransform::Of(*viewport));
   builder->roadParent = roads->SelfRef();
   builder->buttonParent = buttons->SelfRef();
