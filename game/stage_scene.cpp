@@ -1,6 +1,8 @@
 #include "game/stage_scene.h"
 
 #include "game/game_utils.h"
+#include "audio/characters/character_view.h"
+#include "audio/characters/rigs.h"
 #include "game/effects_on_event.h"
 #include "game/option.h"
 #include "game/stage_game.h"
@@ -69,6 +71,20 @@ void BuildDemo(Object* canvas, StageSceneParts& parts) {
   auto* cardPanel = AddPanel(card, Palette::Cream, 48);
   cardPanel->outlineWidth = 8;
   cardPanel->outline = Color::Rgb(120, 100, 140);
+  // The beaver, sitting by its log, says the instruction (its mouth moves
+  // while it plays); it lives only while the demonstration shows.
+  Engine& e = *Engine::Current();
+  Object* guide = e.CreateObjectIn(*card->scene(), "guideStage");
+  guide->SetLocalPosition({1000, 0, 0});
+  Object* beaver = BuildBeaver(e, {{0, 0, 0}, 3, guide});
+  Object* log = BuildProp(e, Actor::log, {{0, 0, 0}, 3, guide});
+  for (auto [name, rig, pos, side] : {std::tuple{"guideLog", log, Vec2{300, 70}, 170.f},
+                                      std::tuple{"guideBeaver", beaver, Vec2{150, 130}, 250.f}}) {
+    auto* view = MakeBox(card, name, {0, 0}, pos, {side, side})->AddComponent<CharacterView>();
+    view->subject = rig->SelfRef();
+    view->worldHeight = 3.1f;
+    view->subjectFollowsView = true;
+  }
   Object* close = MakeBox(card, "demoClose", {0.5f, 0}, {0, 150}, {220, 220});
   AddImage(close, "Interface/playButton", 224);
   parts.demoClose = close->AddComponent<Button>();

@@ -263,7 +263,8 @@ class CavesTest : public chartest::CharactersTest {
  protected:
   void SetUp() override {
     CharactersTest::SetUp();
-    RegisterCavesScene(engine);
+    // The stage alone: no screen to unload the test's own scenes.
+    engine.RegisterScene("Caves", [](Scene& s) { BuildCavesStage(s); });
     engine.LoadSceneNow("Caves");
     Frame();
     controller = BackgroundController::instance;

@@ -10,8 +10,10 @@
 #include <cstdlib>
 
 #include "app/stage_launch.h"
+#include "audio/backgrounds/background_controller.h"
 #include "audio/backgrounds/theme_scenery.h"
 #include "games/true_or_false/game_true_or_false.h"
+#include "platform/camera.h"
 #include "platform/prefs.h"
 #include "platform/renderer2d.h"
 #include "platform/sdl/sdl_backend.h"
@@ -24,6 +26,7 @@
 #include "shell/reachability_setup.h"
 #include "shell/ui_controller.h"
 #include "shell/ui_route_controller.h"
+#include "world/stage_select/map_props.h"
 #include "world/stage_select/world_map.h"
 #include "world/world_select/world_select.h"
 
@@ -456,3 +459,82 @@ TEST_F(MapEndToEnd, TheCompletionScreenForEachResultAndATwelveStageMap) {
     ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("GameComplete"); }));
   }
 }
+
+namespace {
+
+// Every map marks the stage played last. In a cave world the jar in the
+// corner opens Reginald's caves ("GoTo_Caves"); a tap on the jar there sends
+// him to his next hiding place, and the back button brings the child back
+// to the same map. Marker and jar rest with the map after its cue.
+TEST_F(MapEndToEnd, TheJarOfACaveWorldOpensTheCavesAndBackReturnsToTheMap) {
+  SignInToWorldSelect();
+  SettleWorldSelect(1);
+  auto* routes = Lumora::UI::UIRouteController::getInstance();
+  ASSERT_NE(routes, nullptr);
+  Marblemoor::WorldBuilder::curWorld = 2;
+  Marblemoor::WorldBuilder::theme = "cave";
+  Marblemoor::WorldBuilder::monster = "bood";
+  Marblemoor::WorldBuilder::stagesJSON = TwelveStages();
+  Marblemoor::WorldBuilder::mostRecentStage = "7";
+  routes->InvokeRoute("GoTo_StageSelect");
+  ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("WorldSelect"); }));
+  game->Run(1);
+  auto* props = game->engine().FindFirstOfType<Marblemoor::MapProps>();
+  ASSERT_NE(props, nullptr);
+  ASSERT_NE(MapButton("7"), nullptr);
+  EXPECT_EQ(props->markedButton(), &MapButton("7")->object()) << "the marker is not over the stage played last";
+  EXPECT_NE(MapButton("7")->object().FindChild("positionMarker"), nullptr);
+  platform::Object* jar = game->engine().FindByName("cavesJar");
+  ASSERT_NE(jar, nullptr);
+  EXPECT_TRUE(jar->activeInHierarchy());
+  Shot("stage-map-cave");
+  game->Run(StageButton::kCueSeconds);
+  auto paintedHash = [&] {
+    platform::DrawList frame;
+    game->game->ui().Paint(frame);
+    return frame.Hash();
+  };
+  const uint64_t still = paintedHash();
+  game->Run(1);
+  EXPECT_EQ(paintedHash(), still) << "the marker or the jar still moves after the cue";
+
+  ASSERT_TRUE(game->Press("cavesJar"));
+  ASSERT_TRUE(game->RunUntil([&] { return game->Loaded("Caves") && !game->Loaded("StageSelect"); }));
+  game->Run(0.5);
+  EXPECT_EQ(Lumora::UI::UIController::current, "Caves");
+  auto* caves = Lumora::phonemes::BackgroundController::instance;
+  ASSERT_NE(caves, nullptr);
+  EXPECT_FALSE(caves->Moving());
+  const int spot = caves->currHideIndex;
+  // A finger on the jar in the cave.
+  platform::Camera* cam = platform::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  const platform::Vec3 at = cam->WorldToScreen(caves->currJar->position());
+  auto& input = game->game->ui().input();
+  input.Push({platform::InputEvent::Kind::PointerDown, {at.x, at.y}, {}});
+  input.Push({platform::InputEvent::Kind::PointerUp, {at.x, at.y}, {}});
+  game->Run(0.2);
+  EXPECT_TRUE(caves->Moving()) << "a tap on the jar did not start the search";
+  game->Run(2);
+  Shot("caves-screen");
+  ASSERT_TRUE(game->RunUntil([&] { return !caves->Moving(); }));
+  EXPECT_NE(caves->currHideIndex, spot);
+  // Back to the map of the same world.
+  Lumora::UI::UIController::getInstance()->Back();
+  ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("Caves"); }));
+  EXPECT_EQ(Lumora::UI::UIController::current, "StageSelect");
+  EXPECT_EQ(Marblemoor::WorldBuilder::curWorld, 2);
+  EXPECT_EQ(Map()->dictionaryStageButtons.size(), 12u);
+
+  // A forest world has no jar.
+  routes->InvokeRoute("GoTo_WorldSelect");
+  ASSERT_TRUE(game->RunUntil([&] { return game->Loaded("WorldSelect") && !game->Loaded("StageSelect"); }));
+  Marblemoor::WorldBuilder::theme = "forest";
+  routes->InvokeRoute("GoTo_StageSelect");
+  ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("WorldSelect"); }));
+  game->Run(0.5);
+  EXPECT_NE(game->engine().FindByName("positionMarker"), nullptr);
+  EXPECT_EQ(game->engine().FindByName("cavesJar"), nullptr) << "a jar on a forest map";  // finds shown objects only
+}
+
+}  // namespace
