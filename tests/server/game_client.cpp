@@ -2,7 +2,6 @@
 
 #include "tests/support/pg_cluster.h"
 
-#include <libpq-fe.h>
 #include <signal.h>
 
 #include <chrono>
@@ -30,21 +29,7 @@ GameService::GameService(std::vector<std::string> extraArgs, const std::string& 
 
 std::vector<std::vector<std::string>> GameService::Query(const std::string& sql) {
   if (databaseUrl_.empty()) return testsupport::QueryStore(database(), sql);
-  std::vector<std::vector<std::string>> rows;
-  PGconn* conn = PQconnectdb(databaseUrl_.c_str());
-  PGresult* result = PQstatus(conn) == CONNECTION_OK ? PQexec(conn, sql.c_str()) : nullptr;
-  if (result && PQresultStatus(result) == PGRES_TUPLES_OK) {
-    for (int row = 0; row < PQntuples(result); ++row) {
-      std::vector<std::string> columns;
-      for (int column = 0; column < PQnfields(result); ++column) {
-        columns.push_back(PQgetisnull(result, row, column) ? "NULL" : PQgetvalue(result, row, column));
-      }
-      rows.push_back(std::move(columns));
-    }
-  }
-  PQclear(result);
-  PQfinish(conn);
-  return rows;
+  return testsupport::QueryPostgres(databaseUrl_, sql);
 }
 
 GameService::~GameService() = default;
