@@ -78,20 +78,16 @@ void GameService::Kill() {
 }
 
 Answer GameService::CallAt(int port, const std::string& method, const std::string& path, const std::string& token,
-                           const std::string& body, const httplib::Headers& extra) {
-  httplib::Client client("127.0.0.1", port);
-  client.set_read_timeout(30, 0);
-  httplib::Headers headers = extra;
-  if (!token.empty()) headers.emplace("Authorization", token);
-  httplib::Result result = method == "GET"    ? client.Get(path, headers)
-                           : method == "POST" ? client.Post(path, headers, body, "application/json")
-                           : method == "PUT"  ? client.Put(path, headers, body, "application/json")
-                                              : client.Delete(path, headers, body, "application/json");
+                           const std::string& body, const testsupport::HttpHeaders& extra) {
+  testsupport::HttpClient client(port);
+  testsupport::HttpHeaders headers = extra;
+  if (!token.empty()) headers.emplace_back("Authorization", token);
+  testsupport::HttpAnswer result = client.Send(method, path, body, headers);
   Answer answer;
   if (!result) return answer;
-  answer.status = result->status;
-  answer.text = result->body;
-  answer.body = nlohmann::json::parse(result->body, nullptr, false);
+  answer.status = result.status;
+  answer.text = result.body;
+  answer.body = nlohmann::json::parse(result.body, nullptr, false);
   if (answer.body.is_discarded()) answer.body = nullptr;
   return answer;
 }
