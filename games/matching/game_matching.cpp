@@ -59,8 +59,7 @@ void GameMatching::PrepareScene() {
     if (Object* b = a->bubble.get()) b->SetActive(false);
   const std::string theme = StageTheme();
   if (ArtByTheme* art = ArtByTheme::getInstance())
-    if (SpriteRenderer* bg = background.get())
-      if (ArtSprite picture = art->GetBackgroundByTheme(theme)) bg->sprite = picture;
+    SetFarPicture(background.get(), art->GetBackgroundByTheme(theme));
   SetAnswerVisuals(theme);
   SetOptionVisuals(theme);
 }
