@@ -12,6 +12,7 @@
 #include "app/stage_launch.h"
 #include "audio/backgrounds/background_controller.h"
 #include "audio/backgrounds/theme_scenery.h"
+#include "audio/characters/character_view.h"
 #include "games/true_or_false/game_true_or_false.h"
 #include "platform/camera.h"
 #include "platform/prefs.h"
@@ -458,6 +459,27 @@ TEST_F(MapEndToEnd, TheCompletionScreenForEachResultAndATwelveStageMap) {
     routes->InvokeRoute("GoTo_StageSelect");
     ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("GameComplete"); }));
   }
+
+  // The end screen: four monsters cheer (their rigs hop and sway with their
+  // happy faces) around the dancing mascot.
+  routes->InvokeRoute("GoTo_EndScene");
+  ASSERT_TRUE(game->RunUntil([&] { return game->Loaded("EndScene") && !game->Loaded("StageSelect"); }));
+  game->Run(2);
+  for (const char* name : {"ack", "elp", "yeep", "zababa"}) {
+    SCOPED_TRACE(name);
+    platform::Object* view = game->engine().FindByName(std::string("monster") + name);
+    ASSERT_NE(view, nullptr);
+    auto* cv = view->GetComponent<Marblemoor::CharacterView>();
+    ASSERT_NE(cv, nullptr);
+    platform::Object* rig = cv->subject.get();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->GetComponent<platform::Animator>()->CurrentState().name, "Cheerful");
+    platform::Object* happy = rig->FindChild("rig/happy");
+    ASSERT_NE(happy, nullptr);
+    EXPECT_TRUE(happy->activeSelf());
+    EXPECT_EQ(happy->GetComponent<platform::SpriteRenderer>()->sprite->name, std::string("ThemeArt/Monsters/") + name + "/happy");
+  }
+  Shot("end-screen");
 }
 
 namespace {
