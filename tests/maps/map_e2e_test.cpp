@@ -527,6 +527,10 @@ TEST_F(MapEndToEnd, TheJarOfACaveWorldOpensTheCavesAndBackReturnsToTheMap) {
   auto* caves = Lumora::phonemes::BackgroundController::instance;
   ASSERT_NE(caves, nullptr);
   EXPECT_FALSE(caves->Moving());
+  // The jar glows to be touched while the cave waits, and goes out while
+  // Reginald moves.
+  auto jarGlows = [&] { return caves->currJar->GetComponent<platform::Animator>()->GetBool("Glow"); };
+  EXPECT_TRUE(jarGlows());
   const int spot = caves->currHideIndex;
   // A finger on the jar in the cave.
   platform::Camera* cam = platform::Camera::main();
@@ -537,10 +541,13 @@ TEST_F(MapEndToEnd, TheJarOfACaveWorldOpensTheCavesAndBackReturnsToTheMap) {
   input.Push({platform::InputEvent::Kind::PointerUp, {at.x, at.y}, {}});
   game->Run(0.2);
   EXPECT_TRUE(caves->Moving()) << "a tap on the jar did not start the search";
+  EXPECT_FALSE(jarGlows());
   game->Run(2);
   Shot("caves-screen");
   ASSERT_TRUE(game->RunUntil([&] { return !caves->Moving(); }));
   EXPECT_NE(caves->currHideIndex, spot);
+  game->Run(0.1);
+  EXPECT_TRUE(jarGlows()) << "the jar does not invite the next tap";
   // Back to the map of the same world.
   Lumora::UI::UIController::getInstance()->Back();
   ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("Caves"); }));
