@@ -191,10 +191,7 @@ void GameCollection::SubmissionAttempt(Option& option) {
 }
 
 void GameCollection::CorrectComplete() {
-  const bool clean = wrongThisQuestion == 0;
-  EventManager::TriggerEvent(
-      std::string(clean ? EventConstants::questionComplete : EventConstants::questionCompleteImperfect));
-  GameUtils::Correct(clean ? 1.f : 0.5f);
+  ScoreQuestion();
   if (Answer* a = monsterAnswer.get())
     if (Object* b = a->bubble.get()) b->SetActive(false);
   StartRoutine(PauseAndLoadNewQuestion(true));
