@@ -2,10 +2,12 @@
 // Inside the HTTP server: the state one I/O thread owns, the state all of
 // them share, and one connection. Only http_server.cpp and
 // http_connection.cpp include this.
+#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <atomic>
 #include <chrono>
@@ -18,6 +20,9 @@
 #include "server/http_types.h"
 
 namespace server {
+
+// Completion token of the loops' waits: (error, results...) as a tuple, no throw.
+inline constexpr auto kTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
 
 class Connection;
 class RequestParser;

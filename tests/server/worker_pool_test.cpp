@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // A gate that jobs wait at until the test opens it.
-struct Gate {
+struct PoolGate {
   std::mutex mutex;
   std::condition_variable changed;
   bool open = false;
@@ -41,7 +41,7 @@ struct Gate {
 };
 
 TEST(WorkerPool, RunsOnItsThreadsAndRefusesWhenItsQueueIsFull) {
-  Gate gate;
+  PoolGate gate;
   std::atomic<int> done{0};
   server::WorkerPool pool(3, 2);
   EXPECT_EQ(pool.ThreadCount(), 3u);
@@ -67,7 +67,7 @@ TEST(WorkerPool, RunsOnItsThreadsAndRefusesWhenItsQueueIsFull) {
 }
 
 TEST(WorkerPool, JobsOfOneKeyRunOneAtATimeInOrderBesideOtherKeys) {
-  Gate gate;
+  PoolGate gate;
   server::WorkerPool pool(4, 16);
   std::mutex mutex;
   std::vector<std::string> order;
@@ -109,7 +109,7 @@ TEST(WorkerPool, JobsOfOneKeyRunOneAtATimeInOrderBesideOtherKeys) {
 }
 
 TEST(WorkerPool, ShutdownFinishesRunningJobsDropsWaitingOnesAndRefusesNewOnes) {
-  Gate gate;
+  PoolGate gate;
   std::atomic<int> finished{0};
   std::atomic<int> dropped{0};
   auto pool = std::make_unique<server::WorkerPool>(1, 4);
