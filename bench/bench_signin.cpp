@@ -1,12 +1,12 @@
 // Sign-in cost and sign-in bursts.
-// - One argon2id hash and one check at the service's cost (target: 30-150
-//   ms of one core each).
+// - One argon2id hash and one check at the service's cost for passwords
+//   (target: 30-150 ms of one core each), and one check of a player code
+//   at the cost for codes (about a millisecond).
 // - 200 sign-ins sent at once to the reference service while one client
 //   keeps asking for a world's stages: the stage answers' p99 during the
 //   burst says whether hashing stalls other routes (target: no stall; p99
 //   stays within the route's usual 20 ms).
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 
 #include "server/secrets.h"
 #include "tests/support/demo_sheet.h"
+#include "tests/support/http_client.h"
 #include "tests/support/service_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,6 +42,13 @@ void BM_CheckOnePassword(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckOnePassword)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+void BM_CheckOnePlayerCode(benchmark::State& state) {
+  server::InitSecrets();
+  const std::string hash = server::HashSecret("1,4,0,2", server::PictureCodeHashCost());
+  for (auto _ : state) benchmark::DoNotOptimize(server::VerifySecret(hash, "1,4,0,3"));
+}
+BENCHMARK(BM_CheckOnePlayerCode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 struct DemoService {
   DemoService() {
     std::filesystem::copy(std::filesystem::path(MM_SOURCE_DIR) / "tests/support/game-content", dir / "content",
@@ -58,13 +66,12 @@ struct DemoService {
     process->WaitExit();
   }
   std::string SignIn(const testsupport::DemoAccount& account) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(60, 0);
+    testsupport::HttpClient client(port);
+    client.SetTimeout(std::chrono::seconds(60));
     auto res = client.Post("/user/authenticate",
-                           nlohmann::json{{"username", account.username}, {"password", account.secret}}.dump(),
-                           "application/json");
-    if (!res || res->status != 200) return {};
-    return nlohmann::json::parse(res->body)["token"];
+                           nlohmann::json{{"username", account.username}, {"password", account.secret}}.dump());
+    if (res.status != 200) return {};
+    return nlohmann::json::parse(res.body)["token"];
   }
   testsupport::TempDir dir;
   std::unique_ptr<testsupport::ServiceProcess> process;
@@ -102,9 +109,9 @@ void BM_StagesDuring200SignIns(benchmark::State& state) {
     // One client keeps asking for world 1's stages while the sign-ins run
     // (for a fixed 2 s without a burst).
     std::vector<double> latencies;
-    httplib::Client client("127.0.0.1", service.port);
-    client.set_keep_alive(state.range(1) != 0);
-    httplib::Headers headers{{"Authorization", token}};
+    testsupport::HttpClient client(service.port);
+    client.SetKeepAlive(state.range(1) != 0);
+    const testsupport::HttpHeaders headers{{"Authorization", token}};
     std::thread watcher([&] {
       for (auto& signer : signers) signer.join();
       burstMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -113,7 +120,7 @@ void BM_StagesDuring200SignIns(benchmark::State& state) {
     while (burst ? !done.load() : Clock::now() - start < std::chrono::seconds(2)) {
       const auto before = Clock::now();
       auto res = client.Get("/stage/world/1", headers);
-      if (!res || res->status != 200) {
+      if (res.status != 200) {
         state.SkipWithError("a stage answer failed");
         break;
       }

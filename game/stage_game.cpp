@@ -2,11 +2,14 @@
 
 #include "audio/audio_controller.h"
 #include "content/item_bank.h"
+#include "game/drag_functionality.h"
 #include "game/game_utils.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
 #include "service/content_apis.h"
 #include "service/stage_attempt_api.h"
+#include "shell/event_constants.h"
+#include "shell/event_manager.h"
 #include "shell/reachability_setup.h"
 #include "shell/ui_controller.h"
 #include "shell/ui_route_controller.h"
@@ -216,6 +219,34 @@ Routine StageGame::PauseAndLoadNewQuestion(bool pause) {
   ++questionNumber;
   if (pause) co_await WaitSeconds{delayBetweenQuestions};
   NewQuestion();
+}
+
+void StageGame::WrongOptionDropped(Option& option) {
+  GameUtils::ToggleOption(option, true);
+  if (DragFunctionality* drag = option.dragFunc.get()) drag->Release();
+  GameUtils::Incorrect();
+  ++wrongThisQuestion;
+  if (GameUtils::curLives <= 0) {
+    GameOver();
+    return;
+  }
+  if (auto* audio = AudioController::getInstance()) audio->Instruction();
+  if (wrongThisQuestion >= 2) StartRoutine(GreyWrongOptions(kHintDelay));
+}
+
+void StageGame::ScoreQuestion() {
+  const bool clean = wrongThisQuestion == 0;
+  EventManager::TriggerEvent(
+      std::string(clean ? EventConstants::questionComplete : EventConstants::questionCompleteImperfect));
+  GameUtils::Correct(clean ? 1.f : 0.5f);
+}
+
+Routine StageGame::GreyWrongOptions(float delay) {
+  ++hints_;
+  co_await WaitSeconds{delay};
+  for (auto& ref : activeOptions)
+    if (Option* o = ref.get(); o && o->item && !o->item->isAnswer) GameUtils::ToggleOption(*o, true);
+  GameUtils::SendGameEvent(".optionsDisabled");
 }
 
 // G. Completion.

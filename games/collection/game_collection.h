@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "audio/backgrounds/theme_scenery.h"
 #include "game/answer.h"
 #include "game/option_template.h"
 #include "game/stage_game.h"
@@ -20,7 +21,6 @@ namespace Marblemoor {
 class GameCollection : public platform::ComponentOf<GameCollection, StageGame> {
  public:
   static constexpr int kPlaces = 6;
-  static constexpr float kHintDelay = 0.75f;
   // The six option places, in order: two rows of three left of the monster.
   static constexpr std::array<platform::Vec3, kPlaces> kOptionPositions{{{-4.44f, -0.79f, 1},
                                                                          {-1.54f, -0.79f, 1},
@@ -33,18 +33,16 @@ class GameCollection : public platform::ComponentOf<GameCollection, StageGame> {
   std::vector<platform::Ref<platform::Object>> optionTemplates;
   platform::Ref<platform::SpriteRenderer> optionArt;  // takes the world's treat
   platform::Ref<platform::Animator> monsterWM;         // takes "eat"
-  platform::Ref<platform::SpriteRenderer> monsterPicture;
-  platform::Ref<platform::SpriteRenderer> monsterHappyPicture;
+  platform::Ref<platform::Object> monsterRig;          // the world monster's rig: its faces
   platform::Ref<Answer> monsterAnswer;
   platform::Ref<platform::Object> target;              // the drop area: the monster
   std::vector<platform::Ref<platform::Image>> demoOptions;
   platform::Ref<platform::Image> demoMonster;
-  platform::Ref<platform::SpriteRenderer> background;
+  platform::Ref<LayeredQuad> background;  // the far layer takes the theme art's background
   OptionLook look;
 
   // State.
   std::vector<platform::Vec3> optionPositions;
-  int32_t wrongThisQuestion = 0;
 
   GameCollection() {
     delayBetweenQuestions = 1.5f;
@@ -66,8 +64,6 @@ class GameCollection : public platform::ComponentOf<GameCollection, StageGame> {
 
  private:
   void CorrectComplete();
-  void Incorrect();
-  platform::Routine HintRoutine(float delay);
   void SetMonsterArt();
   void ClearAnswerMarker();
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/backgrounds/theme_scenery.h"
 #include "content/art_picture.h"
 #include "game/answer_bubble.h"
 #include "game/option_template.h"
@@ -19,8 +20,6 @@ class Answer;
 
 class GameMatching : public platform::ComponentOf<GameMatching, StageGame> {
  public:
-  static constexpr float kHintDelay = 0.75f;
-
   // Scene settings.
   std::vector<platform::Ref<platform::Object>> optionTemplates;  // ordinary, then the "cave" one
   platform::Ref<platform::Object> skin;                          // the template of this stage
@@ -30,7 +29,7 @@ class GameMatching : public platform::ComponentOf<GameMatching, StageGame> {
   ArtPicture jarPicture;  // answerJar's picture, drawn when first shown
   std::vector<ArtPicture> answerSprites;  // for answerOther, drawn when first shown
   platform::Ref<platform::Object> target;  // the drop area; its animation takes "Accept"
-  platform::Ref<platform::SpriteRenderer> background;
+  platform::Ref<LayeredQuad> background;  // the far layer takes the theme art's background
   float optionScale = 1;
   platform::Ref<platform::TouchArea2D> optionBounds;
   platform::Ref<platform::Renderer2D> optionSizeRenderer;
@@ -39,9 +38,6 @@ class GameMatching : public platform::ComponentOf<GameMatching, StageGame> {
 
   // State.
   std::vector<platform::Vec3> optionPositions;
-  int32_t wrongThisQuestion = 0;
-  // Hints launched (the wrong options greyed after the second wrong one).
-  int hintsLaunched() const { return hints_; }
 
   GameMatching() {
     delayBetweenQuestions = 1.5f;
@@ -69,11 +65,8 @@ class GameMatching : public platform::ComponentOf<GameMatching, StageGame> {
   void GetOptionPositions();
   void CreateNewOptions();
   void Correct();
-  void Incorrect();
-  platform::Routine HintRoutine(float delay);
 
   bool answered_ = false;  // the question's right option was dropped
-  int hints_ = 0;
 };
 
 }  // namespace Marblemoor
