@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr size_t kFirstRead = 1024;               // what an idle connection holds
 constexpr size_t kKeptBuffer = 16 * 1024;         // larger read buffers are given back between requests
 constexpr std::uint64_t kFileSlice = 1024 * 1024; // sent before other connections get a turn
