@@ -24,5 +24,12 @@ function(mm_test name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     MM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(MM_SANITIZE)
+    # The instrumented build optimises the code under test (-O1 keeps the
+    # suite quick) but not the test sources themselves: instrumenting them
+    # with optimisation was a fifth of the sanitizer build's compile time,
+    # and the suite runs no slower for it.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
