@@ -119,6 +119,12 @@ void BM_StageMapFrameWith500Buttons(benchmark::State& state) {
   for (auto _ : state) game.engine().Step(1.0 / 60);
   state.counters["buttons"] = static_cast<double>(StageMap::WorldBuilder::instance->dictionaryStageButtons.size());
 }
-BENCHMARK(BM_StageMapFrameWith500Buttons)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// A fixed number of frames (ten seconds of the map left alone), so that
+// every repetition measures the same frames.
+BENCHMARK(BM_StageMapFrameWith500Buttons)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
