@@ -241,6 +241,13 @@ TEST_F(PlacementEndToEnd, AChildPassesEveryPlacementStageAndStartsInWorldTwo) {
   ASSERT_NE(bar->alertText, nullptr);
   EXPECT_EQ(bar->alertText->text, "World 2 Unlocked");
   EXPECT_TRUE(bar->alertText->object().activeSelf());
+  EXPECT_FALSE(bar->worldText->object().activeSelf()) << "the alert is written in the title's place";
+  EXPECT_FALSE(bar->alertText->color == bar->barBackground->color) << "the alert must stand out from the bar";
+  // The book of the skipped world is shown in the backpack, opened over the
+  // map; the child closes it and sees the map.
+  Shots("placement-passed-backpack");
+  Press("closeBag");
+  RunFor(1);
   Shots("placement-passed-map");
 
   // The service: world 2 is the starting world, the test may be offered
@@ -305,7 +312,8 @@ TEST_F(PlacementEndToEnd, ASecondWrongAnswerEndsTheTestAndTheNextPadlockShines) 
   EXPECT_TRUE(World(2)->lockAnimator->glow->activeSelf());
   EXPECT_FALSE(World(3)->placementTestEnabled);
   EXPECT_FALSE(Marblemoor::WorldSelectState::placementDisabled) << "the shine used the flag";
-  ASSERT_TRUE(RunUntil([&] { return LoadingHidden(); }));
+  ASSERT_TRUE(RunUntil([&] { return LoadingHidden() && World(1)->button->interactable; }))
+      << "world 1 did not open";
   Shots("placement-failed-world-select");
   PressAt(*World(2)->lockIcon);
   RunFor(1);
