@@ -4,7 +4,6 @@
 // (cores 0 and 1; this benchmark's clients on the others).
 // Target: all 30 done in under 3 s with no error.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <sched.h>
 #include <signal.h>
 
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/http_client.h"
 #include "tests/support/service_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,13 +40,13 @@ struct Answer {
 };
 
 Answer Call(int port, const std::string& method, const std::string& path, const std::string& token, const json& body) {
-  httplib::Client client("127.0.0.1", port);
-  client.set_read_timeout(60, 0);
-  httplib::Headers headers;
-  if (!token.empty()) headers.emplace("Authorization", token);
-  auto res = method == "GET" ? client.Get(path, headers) : client.Post(path, headers, body.dump(), "application/json");
+  testsupport::HttpClient client(port);
+  client.SetTimeout(std::chrono::seconds(60));
+  testsupport::HttpHeaders headers;
+  if (!token.empty()) headers.emplace_back("Authorization", token);
+  auto res = method == "GET" ? client.Get(path, headers) : client.Post(path, body.dump(), headers);
   if (!res) return {};
-  return {res->status, json::parse(res->body, nullptr, false)};
+  return {res.status, json::parse(res.body, nullptr, false)};
 }
 
 void BM_ClassOf30SignsIn(benchmark::State& state) {

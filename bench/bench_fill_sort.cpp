@@ -112,14 +112,27 @@ int PlaySorting(StageBench& b, GameSorting* g) {
   return drops;
 }
 
-void BM_FillingStageOfEightSentences(benchmark::State& state) {
+// One stage screen: its level, its stage, its scene and the scripted child.
+template <class G>
+struct Screen {
+  nlohmann::json (*items)();
+  Marblemoor::Stage (*stage)();
+  const char* scene;
+  int (*play)(StageBench&, G*);
+};
+const Screen<GameFilling> kFilling{Sentences, FillStage, "Filling", PlayFilling};
+const Screen<GameSorting> kSorting{SortItems, SortStage, "Sorting", PlaySorting};
+
+// The whole stage, from opening the scene to the completion screen.
+template <class G>
+void WholeStage(benchmark::State& state, const Screen<G>& screen) {
   for (auto _ : state) {
     state.PauseTiming();
-    StageBench b(Sentences());
+    StageBench b(screen.items());
     state.ResumeTiming();
-    GameFilling* g = b.Open<GameFilling>(FillStage(), "Filling");
+    G* g = b.Open<G>(screen.stage(), screen.scene);
     b.Press("demoClose");
-    const int drops = g ? PlayFilling(b, g) : 0;
+    const int drops = g ? screen.play(b, g) : 0;
     state.PauseTiming();
     if (!b.Completed()) state.SkipWithError("the stage did not end");
     state.counters["drops"] = drops;
@@ -128,44 +141,28 @@ void BM_FillingStageOfEightSentences(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+
+// One frame while the first question waits for a drop.
+template <class G>
+void FrameDuringAQuestion(benchmark::State& state, const Screen<G>& screen) {
+  StageBench b(screen.items());
+  G* g = b.Open<G>(screen.stage(), screen.scene);
+  b.Press("demoClose");
+  b.StepUntil([&] { return g->awaitingDrop(); });
+  for (auto _ : state) b.engine().Step(1.0 / 60);
+  state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());
+}
+
+void BM_FillingStageOfEightSentences(benchmark::State& state) { WholeStage(state, kFilling); }
 BENCHMARK(BM_FillingStageOfEightSentences)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_SortingStageOfNineItems(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    StageBench b(SortItems());
-    state.ResumeTiming();
-    GameSorting* g = b.Open<GameSorting>(SortStage(), "Sorting");
-    b.Press("demoClose");
-    const int drops = g ? PlaySorting(b, g) : 0;
-    state.PauseTiming();
-    if (!b.Completed()) state.SkipWithError("the stage did not end");
-    state.counters["drops"] = drops;
-    state.counters["virtualSeconds"] = b.engine().time();
-    b.game.reset();
-    state.ResumeTiming();
-  }
-}
+void BM_SortingStageOfNineItems(benchmark::State& state) { WholeStage(state, kSorting); }
 BENCHMARK(BM_SortingStageOfNineItems)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_FillingFrameDuringAQuestion(benchmark::State& state) {
-  StageBench b(Sentences());
-  GameFilling* g = b.Open<GameFilling>(FillStage(), "Filling");
-  b.Press("demoClose");
-  b.StepUntil([&] { return g->awaitingDrop(); });
-  for (auto _ : state) b.engine().Step(1.0 / 60);
-  state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());
-}
+void BM_FillingFrameDuringAQuestion(benchmark::State& state) { FrameDuringAQuestion(state, kFilling); }
 BENCHMARK(BM_FillingFrameDuringAQuestion)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_SortingFrameDuringAQuestion(benchmark::State& state) {
-  StageBench b(SortItems());
-  GameSorting* g = b.Open<GameSorting>(SortStage(), "Sorting");
-  b.Press("demoClose");
-  b.StepUntil([&] { return g->awaitingDrop(); });
-  for (auto _ : state) b.engine().Step(1.0 / 60);
-  state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());
-}
+void BM_SortingFrameDuringAQuestion(benchmark::State& state) { FrameDuringAQuestion(state, kSorting); }
 BENCHMARK(BM_SortingFrameDuringAQuestion)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

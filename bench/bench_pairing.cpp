@@ -4,26 +4,12 @@
 // frame of the 12-card board (target: under 150 microseconds, median).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
-
-#include "app/game.h"
-#include "content/s3.h"
-#include "game/game_utils.h"
+#include "bench/stage_bench.h"
 #include "games/pairing/game_pairing.h"
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/reachability.h"
-#include "platform/ui.h"
-#include "service/api_utils.h"
-#include "service/player.h"
-#include "tests/content/fake_content_host.h"
-#include "tests/content/media_fixtures.h"
 
 namespace {
 
 using Marblemoor::GamePairing;
-using Marblemoor::GameUtils;
 using Marblemoor::Option;
 
 constexpr int kPairs = 6;
@@ -40,60 +26,10 @@ nlohmann::json Level() {
   return items;
 }
 
-// A booted game with the level served from memory.
-struct Bench {
-  std::unique_ptr<Marblemoor::Game> game;
-  contenttest::FakeContentHost* host = nullptr;
-
-  Bench() {
-    platform::Log::SetEcho(false);
-    GameUtils::Reset();
-    Lumora::API::Player::Reset();
-    Marblemoor::GameSettings s;
-    s.dataDir = (std::filesystem::temp_directory_path() / "mm-bench-pairing").string();
-    s.headless = true;
-    s.memoryPrefs = true;
-    s.seed = 4;
-    game = std::make_unique<Marblemoor::Game>(s);
-    game->Boot();
-    auto fake = std::make_unique<contenttest::FakeContentHost>();
-    host = fake.get();
-    game->engine().SetHttp(std::move(fake));
-    Marblemoor::S3::AssetStoreCdnBaseUrl = "http://backend.test/";
-    host->Serve("/item/levelId/7", Level().dump());
-    host->Serve("/stageAttempt", R"({"_id": "att"})");
-    const std::string wav = mediatest::ToneWav(4410);
-    const std::string png = mediatest::Png(64, 64, mediatest::Pattern(64, 64, 2));
-    for (int i = 0; i < kPairs; ++i) {
-      host->Serve("/audio/w" + std::to_string(i) + ".wav", wav);
-      host->Serve("/sprites/w" + std::to_string(i) + ".png", png);
-    }
-    if (auto* r = platform::Reachability::Current()) {
-      auto settings = r->settings();
-      settings.probeTimeout = 0;
-      platform::Reachability::Install(game->engine(), settings);
-    }
-    Lumora::API::APIUtils::setCurrentAuthToken("token");
-    game->engine().RegisterScene("GameComplete", [](platform::Scene& scene) {
-      platform::Engine::Current()->CreateObjectIn(scene, "completion");
-    });
-    game->engine().UnloadSceneAsync("Landing");
-    game->engine().Advance(0.5);
-  }
-  platform::Engine& engine() { return game->engine(); }
-  template <class F>
-  bool StepUntil(F done, int frames = 20000) {
-    for (int i = 0; i < frames && !done(); ++i) engine().Step(1.0 / 60);
-    return done();
-  }
-  void Press(const std::string& name) {
-    platform::Object* o = engine().FindByName(name);
-    if (!o) return;
-    platform::Vec2 p = platform::RectTransform::Of(*o)->CanvasRect().Center();
-    game->ui().input().Push({platform::InputEvent::Kind::PointerDown, p, {}});
-    game->ui().input().Push({platform::InputEvent::Kind::PointerUp, p, {}});
-    engine().Step(1.0 / 60);
-  }
+// The shared stage bench, without the landing screen, and the pairing
+// stage opened up to its dealt board.
+struct Bench : stagebench::StageBench {
+  Bench() : StageBench(Level()) { engine().UnloadSceneAsync("Landing"); }
   // The board dealt, the demonstration closed.
   GamePairing* OpenBoard() {
     Marblemoor::Stage s;
@@ -105,33 +41,13 @@ struct Bench {
     s.answerContents = {true, false, true, false};
     s.optionContents = {false, true, false, false};
     s.instructionAudio = platform::LoadAudioResource("Feedback/Instruction/pair_cards");
-    GameUtils::stage = s;
-    engine().LoadSceneAsync("Pairing");
-    GamePairing* g = nullptr;
-    StepUntil([&] {
-      g = engine().FindFirstOfType<GamePairing>();
-      platform::Object* d = engine().FindByName("demo");
-      return g && d && d->activeInHierarchy();
-    });
+    GamePairing* g = Open<GamePairing>(s, "Pairing");
     Press("demoClose");
     StepUntil([&] { return g && g->boardDealt(); });
     return g;
   }
-  platform::Vec2 OnScreen(platform::Vec3 w) {
-    const platform::Vec3 p = platform::Camera::main()->WorldToScreen(w);
-    return {p.x, p.y};
-  }
   void DragOnto(const Option& card, const Option& other) {
-    const platform::Vec2 from = OnScreen(card.object().position()), to = OnScreen(other.object().position());
-    auto& in = game->ui().input();
-    in.Push({platform::InputEvent::Kind::PointerDown, from, {}});
-    engine().Step(1.0 / 60);
-    for (int i = 1; i <= 10; ++i) {
-      in.Push({platform::InputEvent::Kind::PointerMove, from + (to - from) * (i / 10.f), {}});
-      engine().Step(1.0 / 60);
-    }
-    in.Push({platform::InputEvent::Kind::PointerUp, to, {}});
-    engine().Step(1.0 / 60);
+    Finger().Drag(card.object().position(), other.object().position(), 10);
   }
 };
 
@@ -152,9 +68,9 @@ void BM_PairingStageOfSixPairs(benchmark::State& state) {
       b.DragOnto(*card, *partner);
       ++pairs;
     }
-    b.StepUntil([&] { return b.engine().sceneByName("GameComplete") != nullptr; });
+    b.StepUntil([&] { return b.Completed(); });
     state.PauseTiming();
-    if (pairs != kPairs || !b.engine().sceneByName("GameComplete")) state.SkipWithError("the board was not cleared");
+    if (pairs != kPairs || !b.Completed()) state.SkipWithError("the board was not cleared");
     state.counters["pairs"] = pairs;
     state.counters["virtualSeconds"] = b.engine().time();
     b.game.reset();
@@ -171,7 +87,7 @@ void BM_PairingFrameOfATwelveCardBoard(benchmark::State& state) {
     return;
   }
   b.engine().Advance(1);
-  for (auto _ : state) b.engine().Step(1.0 / 60);
+  for (auto _ : state) b.Frame();
   state.counters["cards"] = static_cast<double>(g->activeOptions.size());
   state.counters["drawCommands"] = static_cast<double>(b.game->ui().lastFrame().cmds.size());
 }

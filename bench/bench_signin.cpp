@@ -6,7 +6,6 @@
 //   burst says whether hashing stalls other routes (target: no stall; p99
 //   stays within the route's usual 20 ms).
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 
 #include "server/secrets.h"
 #include "tests/support/demo_sheet.h"
+#include "tests/support/http_client.h"
 #include "tests/support/service_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,13 +58,12 @@ struct DemoService {
     process->WaitExit();
   }
   std::string SignIn(const testsupport::DemoAccount& account) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(60, 0);
+    testsupport::HttpClient client(port);
+    client.SetTimeout(std::chrono::seconds(60));
     auto res = client.Post("/user/authenticate",
-                           nlohmann::json{{"username", account.username}, {"password", account.secret}}.dump(),
-                           "application/json");
-    if (!res || res->status != 200) return {};
-    return nlohmann::json::parse(res->body)["token"];
+                           nlohmann::json{{"username", account.username}, {"password", account.secret}}.dump());
+    if (res.status != 200) return {};
+    return nlohmann::json::parse(res.body)["token"];
   }
   testsupport::TempDir dir;
   std::unique_ptr<testsupport::ServiceProcess> process;
@@ -102,9 +101,9 @@ void BM_StagesDuring200SignIns(benchmark::State& state) {
     // One client keeps asking for world 1's stages while the sign-ins run
     // (for a fixed 2 s without a burst).
     std::vector<double> latencies;
-    httplib::Client client("127.0.0.1", service.port);
-    client.set_keep_alive(state.range(1) != 0);
-    httplib::Headers headers{{"Authorization", token}};
+    testsupport::HttpClient client(service.port);
+    client.SetKeepAlive(state.range(1) != 0);
+    const testsupport::HttpHeaders headers{{"Authorization", token}};
     std::thread watcher([&] {
       for (auto& signer : signers) signer.join();
       burstMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -113,7 +112,7 @@ void BM_StagesDuring200SignIns(benchmark::State& state) {
     while (burst ? !done.load() : Clock::now() - start < std::chrono::seconds(2)) {
       const auto before = Clock::now();
       auto res = client.Get("/stage/world/1", headers);
-      if (!res || res->status != 200) {
+      if (res.status != 200) {
         state.SkipWithError("a stage answer failed");
         break;
       }

@@ -5,29 +5,16 @@
 #   bench/characters-idle-window.sh [BUILD_DIR]   (default build-release, then build)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build-release}"
-[ -x "$build/bench/characters_window" ] || build=build
-hz=$(getconf CLK_TCK)
-dispfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dispfile" >/dev/null 2>&1 &
-xvfb=$!
-n=""
-for _ in $(seq 1 50); do
-  n=$(tr -dc '0-9' <"$dispfile")
-  [ -n "$n" ] && break
-  sleep 0.1
-done
-rm -f "$dispfile"
-[ -n "$n" ] || { echo "Xvfb did not start"; kill "$xvfb"; exit 1; }
-out=$(mktemp)
-DISPLAY=":$n" SDL_AUDIODRIVER=dummy "$build/bench/characters_window" 14 >"$out" 2>&1 &
+. bench/window-lib.sh
+window_begin bench/characters_window "${1:-}"
+
+xvfb_start || { echo "Xvfb did not start"; exit 1; }
+DISPLAY=$display SDL_AUDIODRIVER=dummy "$build/bench/characters_window" 14 >"$work/out" 2>&1 &
 pid=$!
 sleep 2
-t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+t0=$(cpu_ticks "$pid")
 sleep 10
-t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+t1=$(cpu_ticks "$pid")
 wait "$pid"
-kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
-printf 'two idle characters and drifting clouds: CPU over 10 s: %.2f s\n' "$(echo "($t1 - $t0) / $hz" | bc -l)"
-cat "$out"
-rm -f "$out"
+printf 'two idle characters and drifting clouds: CPU over 10 s: %.2f s\n' "$(cpu_seconds "$t0" "$t1")"
+cat "$work/out"

@@ -14,8 +14,6 @@
 // The classes are made first through the same service (a teacher each,
 // with a roster of 30); that part is not measured. Prints sign-ins per
 // second, p50/p95/p99/max per route and every error; exits 1 on any error.
-#include <httplib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,6 +28,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/http_client.h"
 
 namespace {
 
@@ -102,37 +102,33 @@ class Stats {
 class Tablet {
  public:
   Tablet(const Options& options, Stats* stats) : client_(options.host, options.port), stats_(stats) {
-    client_.set_keep_alive(true);
-    client_.set_tcp_nodelay(true);  // as the game's HTTP client does
-    client_.set_read_timeout(60, 0);
-    client_.set_connection_timeout(10, 0);
+    // Kept alive and with TCP_NODELAY, as the game's HTTP client is.
+    client_.SetTimeout(std::chrono::seconds(60));
   }
   Answer Call(const std::string& route, const std::string& method, const std::string& path, const json& body = {}) {
-    httplib::Headers headers;
-    if (!token.empty()) headers.emplace("Authorization", token);
+    testsupport::HttpHeaders headers;
+    if (!token.empty()) headers.emplace_back("Authorization", token);
     const auto start = Clock::now();
-    httplib::Result res = method == "GET"    ? client_.Get(path, headers)
-                          : method == "POST" ? client_.Post(path, headers, body.dump(), "application/json")
-                                             : client_.Put(path, headers, body.dump(), "application/json");
+    const testsupport::HttpAnswer res = client_.Send(method, path, method == "GET" ? "" : body.dump(), headers);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     Answer answer;
     if (res) {
-      answer.status = res->status;
-      answer.text = res->body;
-      answer.body = json::parse(res->body, nullptr, false);
+      answer.status = res.status;
+      answer.text = res.body;
+      answer.body = json::parse(res.body, nullptr, false);
     }
     const bool ok = answer.status >= 200 && answer.status < 300;
     if (stats_) {
       stats_->Add(route, ms, ok,
                   res ? std::to_string(answer.status) + " " + answer.text.substr(0, 200)
-                      : "no answer (" + httplib::to_string(res.error()) + ")");
+                      : "no answer (" + res.error + ")");
     }
     return answer;
   }
   std::string token;
 
  private:
-  httplib::Client client_;
+  testsupport::HttpClient client_;
   Stats* stats_;
 };
 

@@ -86,7 +86,8 @@ measure() {  # $1 port, $2 path, $3 connections, $4 wrk cpu list
   echo "$rps $p99"
 }
 
-printf '%-10s %-12s %5s | %12s %9s | %12s %9s | %6s\n' cores path conns "service r/s" "p99 ms" "nginx r/s" "p99 ms" ratio
+loadavg() { cut -d' ' -f1 /proc/loadavg; }
+printf '%-10s %-12s %5s | %12s %9s | %12s %9s | %6s | %s\n' cores path conns "service r/s" "p99 ms" "nginx r/s" "p99 ms" ratio "load avg"
 for setting in all two; do
   if [ "$setting" = all ]; then
     server_cpus=""; wrk_cpus="0-$((cores - 1))"; workers="$cores"
@@ -97,7 +98,7 @@ for setting in all two; do
     for conns in 32 256; do
       # Rounds alternate between the two; the best round of each counts,
       # which keeps other work on a shared machine out of the figures.
-      srps=0; sp99=0; nrps=0; np99=0
+      srps=0; sp99=0; nrps=0; np99=0; load_before="$(loadavg)"
       for _ in $(seq "$rounds"); do
         start_service "$server_cpus"; sport="$port"
         taskset -c "$wrk_cpus" wrk -t2 -c"$conns" -d1s "http://127.0.0.1:$sport$path" >/dev/null  # warm up
@@ -111,8 +112,8 @@ for setting in all two; do
         stop_all
       done
       ratio="$(awk -v a="$srps" -v b="$nrps" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
-      printf '%-10s %-12s %5s | %12s %9s | %12s %9s | %6s\n' "$setting" "${path##*/}" "$conns" \
-        "$srps" "$sp99" "$nrps" "$np99" "$ratio"
+      printf '%-10s %-12s %5s | %12s %9s | %12s %9s | %6s | %s-%s\n' "$setting" "${path##*/}" "$conns" \
+        "$srps" "$sp99" "$nrps" "$np99" "$ratio" "$load_before" "$(loadavg)"
     done
   done
 done

@@ -6,42 +6,28 @@
 # Compares with tuxpaint when it is installed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build-release}"
-[ -x "$build/marblemoor" ] || build=build
-hz=$(getconf CLK_TCK)
+. bench/window-lib.sh
+window_build marblemoor "${1:-}"
 
 measure() {  # name, command...
   local name=$1; shift
-  # Xvfb picks a free display itself and writes its number to the file.
-  local dispfile; dispfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dispfile" >/dev/null 2>&1 &
-  local xvfb=$!
-  local n=""
-  for _ in $(seq 1 50); do
-    n=$(tr -dc '0-9' <"$dispfile")
-    [ -n "$n" ] && break
-    sleep 0.1
-  done
-  rm -f "$dispfile"
-  if [ -z "$n" ]; then
+  if ! xvfb_start; then
     echo "$name: Xvfb did not start"
-    kill "$xvfb" 2>/dev/null
     return
   fi
-  local display=":$n"
   local err; err=$(mktemp)
   DISPLAY=$display SDL_AUDIODRIVER=dummy "$@" >/dev/null 2>"$err" &
   local pid=$!
   sleep 2
-  local t0; t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  local t0; t0=$(cpu_ticks "$pid")
   sleep 10
-  local t1; t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  local t1; t1=$(cpu_ticks "$pid")
   local hwm; hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
   kill "$pid" 2>/dev/null; sleep 1; kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
   kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
   local first; first=$(grep -o 'first frame on glass after [0-9]* ms' "$err" | grep -o '[0-9]* ms' || echo "n/a")
   printf '%-12s idle CPU over 10 s: %5.2f s   peak memory: %4d MB   first frame: %s\n' \
-    "$name" "$(echo "($t1 - $t0) / $hz" | bc -l)" "$((hwm / 1024))" "$first"
+    "$name" "$(cpu_seconds "$t0" "$t1")" "$((hwm / 1024))" "$first"
   rm -f "$err"
 }
 

@@ -24,6 +24,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/ui_route_controller.h"
 #include "world/world_bank.h"
+#include "world/world_builder.h"
 
 namespace Marblemoor {
 
@@ -164,6 +165,11 @@ void GameUtils::WipePlacementTest() {
   placementQuestions = 0;
   placementQuestionsWrong = 0;
   placementLives = 2;
+}
+
+std::string GameUtils::MonsterOfWorld(int world) {
+  if (const World* w = WorldBank::GetWorld(world); w && !w->monster.empty()) return w->monster;
+  return WorldBuilder::monster;
 }
 
 std::string GameUtils::GetCase(const std::string& input, ItemCase caseSettings) {

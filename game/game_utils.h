@@ -87,6 +87,9 @@ class GameUtils {
   static void CheckPlacementTest();
   static void WipePlacementTest();
   static std::string GetCase(const std::string& input, ItemCase caseSettings);
+  // A world's monster by name: the world record's, else the one of the
+  // world the stage map shows.
+  static std::string MonsterOfWorld(int world);
   // Ends the stage: usage event, "gameOver", the stars, the world's stars,
   // a short pause, then the completion screen. Nothing in a placement test.
   static platform::Routine GameCompleteRoutine();

@@ -2,6 +2,7 @@
 
 #include "audio/audio_controller.h"
 #include "content/item_bank.h"
+#include "game/drag_functionality.h"
 #include "game/game_utils.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
@@ -216,6 +217,27 @@ Routine StageGame::PauseAndLoadNewQuestion(bool pause) {
   ++questionNumber;
   if (pause) co_await WaitSeconds{delayBetweenQuestions};
   NewQuestion();
+}
+
+void StageGame::WrongOptionDropped(Option& option) {
+  GameUtils::ToggleOption(option, true);
+  if (DragFunctionality* drag = option.dragFunc.get()) drag->Release();
+  GameUtils::Incorrect();
+  ++wrongThisQuestion;
+  if (GameUtils::curLives <= 0) {
+    GameOver();
+    return;
+  }
+  if (auto* audio = AudioController::getInstance()) audio->Instruction();
+  if (wrongThisQuestion >= 2) StartRoutine(GreyWrongOptions(kHintDelay));
+}
+
+Routine StageGame::GreyWrongOptions(float delay) {
+  ++hints_;
+  co_await WaitSeconds{delay};
+  for (auto& ref : activeOptions)
+    if (Option* o = ref.get(); o && o->item && !o->item->isAnswer) GameUtils::ToggleOption(*o, true);
+  GameUtils::SendGameEvent(".optionsDisabled");
 }
 
 // G. Completion.

@@ -30,6 +30,9 @@ class StageGame : public platform::Component {
   static constexpr int kAttemptStartRetries = 3;
   static constexpr float kAttemptStartRetryDelay = 2.f;
   static constexpr float kDownloadPollSeconds = 0.1f;
+  // From a question's second wrong option on, the other wrong options turn
+  // grey this long after it (WrongOptionDropped).
+  static constexpr float kHintDelay = 0.75f;
 
   // Scene settings.
   platform::Ref<platform::Object> demo;
@@ -41,6 +44,7 @@ class StageGame : public platform::Component {
   int32_t questionNumber = 0;
   std::vector<StageQuestion> stageQuestions;
   std::vector<platform::Ref<Option>> activeOptions;
+  int32_t wrongThisQuestion = 0;  // wrong answers to this question; a game resets it as it builds one
   bool callItemAPI = false;
   bool callS3 = false;
   bool finishedCallingS3 = false;
@@ -57,6 +61,8 @@ class StageGame : public platform::Component {
   bool gaveUp() const { return gaveUp_; }
   // Attempt starts sent (the first and the retries).
   int attemptStartsSent() const { return attemptStarts_; }
+  // Hints launched by WrongOptionDropped (the greying of the wrong options).
+  int hintsLaunched() const { return hints_; }
 
   void OnCloned(const platform::CloneMap& map) override;
 
@@ -97,6 +103,13 @@ class StageGame : public platform::Component {
   // Removes the question's objects, moves on, waits when asked, next question.
   platform::Routine PauseAndLoadNewQuestion(bool pause);
   void DestroyActiveOptions();
+  // The wrong-option rule of the games whose options are dropped on one
+  // target: the option turns grey and goes home, a life is lost, and with
+  // lives left the instruction plays again; from the question's second
+  // wrong option on, every wrong option still shown turns grey kHintDelay
+  // later (the usage event "<game>.optionsDisabled"). Out of lives, the
+  // stage completes.
+  void WrongOptionDropped(Option& option);
   // Completion: launches the stage rules' game-complete routine once.
   void GameOver();
   // The stage's instruction clip's length in seconds (0 without one).
@@ -124,10 +137,12 @@ class StageGame : public platform::Component {
   platform::Routine CheckDownloadsComplete(nlohmann::json items);
   platform::Routine StartRoutineSteps();
   platform::Routine RetryAttemptStart();
+  platform::Routine GreyWrongOptions(float delay);
 
   bool gameOver_ = false;
   bool gaveUp_ = false;
   int attemptStarts_ = 0;
+  int hints_ = 0;
 };
 
 }  // namespace Marblemoor

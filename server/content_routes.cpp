@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/content_cache.h"
 #include "server/json_reply.h"
 
 namespace server {
@@ -17,6 +18,14 @@ namespace {
 
 void ServeFrom(const std::filesystem::path& folder, std::string_view extension, std::string_view contentType,
                const Request& req, Response& res) {
+  thread_local std::string path;  // the cache's key: folder/name
+  path.assign(folder.native()).append("/").append(req.matches[1]).append(extension);
+  if (std::shared_ptr<const std::string> bytes = SmallFileCache::Find(path)) {
+    res.status = 200;
+    res.contentType = contentType;
+    res.sharedBody = std::move(bytes);
+    return;
+  }
   const std::string name = req.matches[1] + std::string(extension);
   std::optional<InsideFile> file = OpenInside(folder, name);
   if (!file) {
@@ -25,6 +34,10 @@ void ServeFrom(const std::filesystem::path& folder, std::string_view extension, 
   }
   res.status = 200;
   res.contentType = contentType;
+  if (std::shared_ptr<const std::string> bytes = SmallFileCache::Keep(path, *file->opened)) {
+    res.sharedBody = std::move(bytes);
+    return;
+  }
   res.file = std::move(file->path);
   res.opened = std::move(file->opened);
 }

@@ -1,5 +1,7 @@
 #include "server/health_routes.h"
 
+#include <time.h>
+
 #include <chrono>
 
 #include "server/json_reply.h"
@@ -8,9 +10,12 @@
 namespace server {
 namespace {
 
+// The coarse monotonic clock (a few ms fine): read on every "/health", and
+// cheaper than the steady clock; the check holds for a whole second.
 int64_t SteadyNanos() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 constexpr int64_t kCheckGoodFor = 1'000'000'000;

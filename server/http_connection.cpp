@@ -74,6 +74,24 @@ void RunHandler(const Router::Route& route, const Request& req, Response& res, c
   }
 }
 
+// Feeds the parser what the buffer holds already (a request usually comes
+// whole in one read), without another trip through the loop. True when the
+// head is complete or the parser refused it (`ec`); false when more bytes
+// are needed.
+bool ParseBuffered(RequestParser& parser, boost::beast::flat_buffer& buffer, boost::system::error_code& ec) {
+  while (buffer.size() > 0 && !parser.is_header_done()) {
+    const size_t used = parser.put(buffer.data(), ec);
+    buffer.consume(used);
+    if (ec == http::error::need_more) {
+      ec = {};
+      return false;
+    }
+    if (ec) return true;
+    if (used == 0) return false;
+  }
+  return parser.is_header_done();
+}
+
 bool ClientWentAway(const boost::system::error_code& ec) {
   return ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::connection_reset ||
          ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor || ec == asio::error::broken_pipe;
@@ -90,7 +108,10 @@ Connection::Connection(HttpServer::Loop& loop, tcp::socket socket)
   loop_.connections.insert(this);
 }
 
-Connection::~Connection() { loop_.connections.erase(this); }
+Connection::~Connection() {
+  loop_.connections.erase(this);
+  --loop_.dealt;
+}
 
 void Connection::Close() {
   if (closed_) return;
@@ -122,7 +143,20 @@ asio::awaitable<void> Connection::ServeRequests() {
     ClearDeadline();
     Response res;
     std::string_view route;
-    co_await Handle(req, res, route);
+    if (shared_.latencyMs > 0) {
+      asio::steady_timer pause(loop_.io, std::chrono::milliseconds(shared_.latencyMs));
+      co_await pause.async_wait(kTuple);
+    }
+    if (const Router::Route* found = shared_.router.Find(req); !found) {
+      ReplyError(res, 404, "no such route");
+    } else {
+      route = found->pattern;
+      if (found->work == Router::Work::kQuick || (found->quickNow && found->quickNow())) {
+        RunHandler(*found, req, res, shared_.hooks);
+      } else {
+        co_await HandleOnPool(*found, req, res);
+      }
+    }
     const bool keepAlive = parser.keep_alive() && !loop_.stopping;
     const bool sent = co_await Answer(req, res, keepAlive, parser.version());
     --shared_.busy;
@@ -148,7 +182,9 @@ asio::awaitable<bool> Connection::ReadRequest(RequestParser& parser, bool first)
   // The whole head must arrive within the head time of its first byte.
   SetDeadline(shared_.limits.headTimeout);
   started_ = Clock::now();
-  auto [ec, n] = co_await http::async_read_header(socket_, buffer_, parser, kTuple);
+  boost::system::error_code ec;
+  size_t n = 0;
+  if (!ParseBuffered(parser, buffer_, ec)) std::tie(ec, n) = co_await http::async_read_header(socket_, buffer_, parser, kTuple);
   if (!ec && !parser.is_done()) {
     if (parser.expectsContinue() && !co_await WriteAll("HTTP/1.1 100 Continue\r\n\r\n", {}, false)) co_return false;
     SetDeadline(shared_.limits.bodyTimeout);
@@ -167,29 +203,15 @@ asio::awaitable<bool> Connection::ReadRequest(RequestParser& parser, bool first)
   co_return false;
 }
 
-asio::awaitable<void> Connection::Handle(Request& req, Response& res, std::string_view& route) {
-  if (shared_.latencyMs > 0) {
-    asio::steady_timer pause(loop_.io, std::chrono::milliseconds(shared_.latencyMs));
-    co_await pause.async_wait(kTuple);
-  }
-  const Router::Route* found = shared_.router.Find(req);
-  if (!found) {
-    ReplyError(res, 404, "no such route");
-    co_return;
-  }
-  route = found->pattern;
-  if (found->work == Router::Work::kQuick || (found->quickNow && found->quickNow())) {
-    RunHandler(*found, req, res, shared_.hooks);
-    co_return;
-  }
+asio::awaitable<void> Connection::HandleOnPool(const Router::Route& found, Request& req, Response& res) {
   // One client's requests (one token) run in the order they were read, so
   // an update and the requests sent right after it in the same breath see
   // each other's effects as the client meant them.
   const std::string key = req.Header("authorization");
   WorkerPool& pool =
-      found->work == Router::Work::kHashing && shared_.hashingPool ? *shared_.hashingPool : shared_.pool;
-  const bool ran = co_await OnPool(pool, key, [this, found, &req, &res] {
-    RunHandler(*found, req, res, shared_.hooks);
+      found.work == Router::Work::kHashing && shared_.hashingPool ? *shared_.hashingPool : shared_.pool;
+  const bool ran = co_await OnPool(pool, key, [this, &found, &req, &res] {
+    RunHandler(found, req, res, shared_.hooks);
   });
   if (!ran) {
     res = Response{};
@@ -220,8 +242,9 @@ asio::awaitable<bool> Connection::Answer(const Request& req, Response& res, bool
     res = Response{};
     ReplyError(res, 404, "no such file");
   }
-  const std::string head = RenderAnswerHead(res, {res.body.size(), keepAlive, version});
-  co_return co_await WriteAll(head, headOnly ? std::string_view() : std::string_view(res.body), false);
+  const std::string_view body = res.BodyBytes();
+  const std::string head = RenderAnswerHead(res, {body.size(), keepAlive, version});
+  co_return co_await WriteAll(head, headOnly ? std::string_view() : body, false);
 }
 
 asio::awaitable<bool> Connection::WriteAll(std::string_view first, std::string_view second, bool more) {

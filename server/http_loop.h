@@ -14,10 +14,30 @@
 #include <string>
 #include <unordered_set>
 
+#include <time.h>
+
 #include "server/http_server.h"
 #include "server/http_types.h"
+#include "server/router.h"
 
 namespace server {
+
+// The kernel's coarse monotonic clock: a few milliseconds fine and cheaper
+// to read than the steady clock. Deadlines are checked by a 100 ms sweep,
+// so it is exact enough for them; durations that are logged use the
+// steady clock.
+struct CoarseClock {
+  using duration = std::chrono::nanoseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<CoarseClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+  }
+};
 
 class Connection;
 class RequestParser;
@@ -40,6 +60,9 @@ struct HttpServer::Loop {
   // Declared before the loop: connections still held by pending work leave
   // this set while the loop is destroyed.
   std::unordered_set<Connection*> connections;
+  // Connections dealt to this loop and not yet ended (the acceptor counts
+  // up, the connection's end counts down).
+  std::atomic<int> dealt{0};
   bool stopping = false;
   boost::asio::io_context io;
   std::optional<boost::asio::ip::tcp::acceptor> acceptor;
@@ -63,14 +86,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool waiting() const { return waiting_; }
   void Close();
   // Called by the loop's sweep: closes the connection when its deadline passed.
-  void CloseIfLate(Clock::time_point now) {
+  void CloseIfLate(CoarseClock::time_point now) {
     if (now >= deadline_) Close();
   }
 
  private:
   boost::asio::awaitable<void> ServeRequests();
   boost::asio::awaitable<bool> ReadRequest(RequestParser& parser, bool first);
-  boost::asio::awaitable<void> Handle(Request& req, Response& res, std::string_view& route);
+  // Runs a route that may block on its worker pool.
+  boost::asio::awaitable<void> HandleOnPool(const Router::Route& found, Request& req, Response& res);
   boost::asio::awaitable<bool> Answer(const Request& req, Response& res, bool keepAlive, int version);
   boost::asio::awaitable<bool> SendFile(int fd, std::uint64_t size);
   boost::asio::awaitable<bool> WriteAll(std::string_view first, std::string_view second, bool more);
@@ -80,13 +104,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // The loop's sweep closes the connection once the deadline has passed;
   // each step sets its own. Setting one is an assignment, no timer call.
-  void SetDeadline(std::chrono::milliseconds fromNow) { deadline_ = Clock::now() + fromNow; }
-  void ClearDeadline() { deadline_ = Clock::time_point::max(); }
+  void SetDeadline(std::chrono::milliseconds fromNow) { deadline_ = CoarseClock::now() + fromNow; }
+  void ClearDeadline() { deadline_ = CoarseClock::time_point::max(); }
 
   HttpServer::Loop& loop_;
   HttpServer::Shared& shared_;
   boost::asio::ip::tcp::socket socket_;
-  Clock::time_point deadline_ = Clock::time_point::max();
+  CoarseClock::time_point deadline_ = CoarseClock::time_point::max();
   Clock::time_point started_;  // first byte of the request being read
   boost::beast::flat_buffer buffer_;
   std::string remote_;

@@ -26,10 +26,30 @@ constexpr auto kTickEvery = 100ms;  // log flush and deadline sweep
 constexpr auto kAcceptPause = 50ms;  // after a failed accept (out of descriptors)
 constexpr auto kWorkerGrace = 500ms;  // for handlers still running when the drain time is up
 
-// The first loop accepts for all of them and deals the connections out in
-// turn, so that a burst of new connections spreads evenly over the loops.
+constexpr int kFillFirst = 8;  // connections a loop takes before the next one is used
+
+// Where a new connection goes: the first loop with fewer than kFillFirst
+// connections, else the loop with the fewest. A few busy connections on
+// one loop are served in one wake-up of its thread instead of waking a
+// thread per connection (on a shared machine every wake-up waits for a
+// core); past that, connections spread evenly.
+HttpServer::Loop* PickLoop(const std::vector<HttpServer::Loop*>& loops) {
+  HttpServer::Loop* fewest = loops.front();
+  int fewestCount = fewest->dealt.load(std::memory_order_relaxed);
+  for (HttpServer::Loop* loop : loops) {
+    const int count = loop->dealt.load(std::memory_order_relaxed);
+    if (count < kFillFirst) return loop;
+    if (count < fewestCount) {
+      fewest = loop;
+      fewestCount = count;
+    }
+  }
+  return fewest;
+}
+
+// The first loop accepts for all of them and deals the connections out
+// (see PickLoop); a connection stays on its loop to the end.
 asio::awaitable<void> AcceptLoop(HttpServer::Loop& loop, std::vector<HttpServer::Loop*> loops) {
-  size_t next = 0;
   for (;;) {
     auto [ec, socket] = co_await loop.acceptor->async_accept(kTuple);
     if (loop.stopping || ec == asio::error::operation_aborted) co_return;
@@ -38,7 +58,8 @@ asio::awaitable<void> AcceptLoop(HttpServer::Loop& loop, std::vector<HttpServer:
       co_await pause.async_wait(kTuple);
       continue;
     }
-    HttpServer::Loop* target = loops[next++ % loops.size()];
+    HttpServer::Loop* target = PickLoop(loops);
+    ++target->dealt;
     if (target == &loop) {
       asio::co_spawn(loop.io, Connection::Serve(std::make_shared<Connection>(loop, std::move(socket))),
                      asio::detached);
@@ -46,10 +67,14 @@ asio::awaitable<void> AcceptLoop(HttpServer::Loop& loop, std::vector<HttpServer:
     }
     const tcp protocol = socket.local_endpoint(ec).protocol();
     const int fd = socket.release(ec);
-    if (ec) continue;
+    if (ec) {
+      --target->dealt;
+      continue;
+    }
     asio::post(target->io, [target, protocol, fd] {
       if (target->stopping) {
         ::close(fd);
+        --target->dealt;
         return;
       }
       boost::system::error_code error;
@@ -57,6 +82,7 @@ asio::awaitable<void> AcceptLoop(HttpServer::Loop& loop, std::vector<HttpServer:
       moved.assign(protocol, fd, error);
       if (error) {
         ::close(fd);
+        --target->dealt;
         return;
       }
       asio::co_spawn(target->io, Connection::Serve(std::make_shared<Connection>(*target, std::move(moved))),
@@ -103,7 +129,7 @@ void HttpServer::Loop::BeginStop() {
 void HttpServer::Loop::Sweep() {
   // Closing a socket only queues its waiting operation's completion, so
   // the set does not change while it is walked.
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = CoarseClock::now();
   for (Connection* connection : connections) connection->CloseIfLate(now);
 }
 

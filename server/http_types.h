@@ -59,6 +59,11 @@ struct Response {
   // Set beside `file` when the route has opened it: the transport sends
   // this descriptor instead of opening the path again.
   std::shared_ptr<const OpenedFile> opened;
+  // When set, the body is these bytes (shared between answers, e.g. a
+  // file kept in memory); `body` is then ignored.
+  std::shared_ptr<const std::string> sharedBody;
+
+  std::string_view BodyBytes() const { return sharedBody ? std::string_view(*sharedBody) : std::string_view(body); }
 
   void SetHeader(std::string name, std::string value);
   void SetContent(std::string content, std::string type) {

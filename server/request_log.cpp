@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 
 namespace server {
@@ -12,6 +13,45 @@ constexpr size_t kMaxPathInLog = 200;
 constexpr size_t kFlushAt = 3500;  // below the size a pipe writes in one piece
 
 thread_local std::string gathered;
+
+void AppendNumber(std::string& out, unsigned long long value) {
+  char digits[24];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) out.push_back(digits[--n]);
+}
+
+// The request's log line and its line break, appended to `out` without
+// temporaries (it runs once per request on the I/O threads).
+void AppendLine(std::string& out, std::string_view method, std::string_view route, int status,
+                std::optional<double> milliseconds) {
+  out.append(method).push_back(' ');
+  out.append(route.empty() ? std::string_view("-") : route).push_back(' ');
+  AppendNumber(out, static_cast<unsigned long long>(status < 0 ? 0 : status));
+  if (!milliseconds) {
+    out.append(" - ms");
+    return;
+  }
+  // One decimal, rounded to the nearest (ties to even, as printf's "%.1f").
+  const double tenths = std::nearbyint(*milliseconds * 10);
+  const auto whole = static_cast<unsigned long long>(tenths > 0 ? tenths : 0);
+  out.push_back(' ');
+  AppendNumber(out, whole / 10);
+  out.push_back('.');
+  out.push_back(static_cast<char>('0' + whole % 10));
+  out.append(" ms");
+}
+
+bool NeedsEscape(std::string_view text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x21 || byte >= 0x7f || c == '\\') return true;
+  }
+  return text.size() > 200;
+}
 
 void WriteOut(std::string& text) {
   size_t done = 0;
@@ -29,15 +69,29 @@ void WriteOut(std::string& text) {
 RequestLog::RequestLog(Sink sink) : sink_(std::move(sink)) {}
 
 void RequestLog::Write(const AnsweredRequest& answered) {
-  const std::string route = answered.route.empty() ? SafePath(answered.path) : std::string(answered.route);
-  const std::string method = answered.method.empty() ? "-" : SafePath(answered.method);
-  std::string line = Format(method, route, answered.status, answered.milliseconds);
+  // Routes are patterns and methods are known words: escaped only when
+  // the request was refused before they were checked.
+  std::string routeEscaped, methodEscaped;
+  std::string_view route = answered.route;
+  if (route.empty()) route = routeEscaped = SafePath(answered.path);
+  std::string_view method = answered.method.empty() ? std::string_view("-") : answered.method;
+  if (NeedsEscape(method)) method = methodEscaped = SafePath(method);
   if (sink_) {
+    std::string line;
+    AppendLine(line, method, route, answered.status, answered.milliseconds);
     sink_(line);
     return;
   }
-  if (gathered.size() + line.size() + 1 > kFlushAt) WriteOut(gathered);
-  gathered.append(line).push_back('\n');
+  const size_t before = gathered.size();
+  AppendLine(gathered, method, route, answered.status, answered.milliseconds);
+  gathered.push_back('\n');
+  if (gathered.size() > kFlushAt && before > 0) {
+    // Whole lines only: what was gathered before this one goes out first.
+    std::string line = gathered.substr(before);
+    gathered.resize(before);
+    WriteOut(gathered);
+    gathered = std::move(line);
+  }
 }
 
 void RequestLog::Flush() {
@@ -46,15 +100,8 @@ void RequestLog::Flush() {
 
 std::string RequestLog::Format(std::string_view method, std::string_view route, int status,
                                std::optional<double> milliseconds) {
-  char timing[32];
-  if (milliseconds) {
-    std::snprintf(timing, sizeof timing, "%.1f ms", *milliseconds);
-  } else {
-    std::snprintf(timing, sizeof timing, "- ms");
-  }
   std::string line;
-  line.append(method).append(" ").append(route.empty() ? "-" : route).append(" ");
-  line.append(std::to_string(status)).append(" ").append(timing);
+  AppendLine(line, method, route, status, milliseconds);
   return line;
 }
 

@@ -1,37 +1,74 @@
 #include "server/router.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "server/json_reply.h"
 
 namespace server {
 
-std::string Router::PatternToRegex(std::string_view pattern) {
-  std::string regex;
+namespace {
+
+std::vector<std::string> SplitPattern(std::string_view pattern) {
+  std::vector<std::string> parts;
+  std::string literal;
   for (size_t i = 0; i < pattern.size(); ++i) {
-    char c = pattern[i];
-    if (c == '{') {
-      size_t close = pattern.find('}', i);
-      if (close == std::string_view::npos || close == i + 1) {
-        throw std::invalid_argument("bad placeholder in route " + std::string(pattern));
-      }
-      regex += "([^/]+)";
-      i = close;
-    } else if (std::string_view(".^$|()[]*+?\\}").find(c) != std::string_view::npos) {
-      regex.push_back('\\');
-      regex.push_back(c);
-    } else {
-      regex.push_back(c);
+    if (pattern[i] != '{') {
+      literal.push_back(pattern[i]);
+      continue;
     }
+    const size_t close = pattern.find('}', i);
+    if (close == std::string_view::npos || close == i + 1) {
+      throw std::invalid_argument("bad placeholder in route " + std::string(pattern));
+    }
+    if (!literal.empty()) parts.push_back(std::move(literal));
+    literal.clear();
+    parts.emplace_back();
+    i = close;
   }
-  return regex;
+  if (!literal.empty()) parts.push_back(std::move(literal));
+  return parts;
+}
+
+// parts[at...] against path[from...]; a placeholder tries its longest
+// value first.
+bool MatchParts(const std::vector<std::string>& parts, size_t at, std::string_view path,
+                std::vector<std::string_view>& values) {
+  if (at == parts.size()) return path.empty();
+  const std::string& part = parts[at];
+  if (!part.empty()) return path.starts_with(part) && MatchParts(parts, at + 1, path.substr(part.size()), values);
+  const size_t segment = std::min(path.find('/'), path.size());
+  for (size_t length = segment; length >= 1; --length) {
+    values.push_back(path.substr(0, length));
+    if (MatchParts(parts, at + 1, path.substr(length), values)) return true;
+    values.pop_back();
+  }
+  return false;
+}
+
+bool MatchRoute(const std::vector<std::string>& parts, std::string_view path, std::vector<std::string>* segments) {
+  std::vector<std::string_view> values;
+  if (!MatchParts(parts, 0, path, values)) return false;
+  if (segments) segments->assign(values.begin(), values.end());
+  return true;
+}
+
+}  // namespace
+
+bool Router::Matches(std::string_view pattern, std::string_view path, std::vector<std::string>* segments) {
+  return MatchRoute(SplitPattern(pattern), path, segments);
 }
 
 void Router::Add(std::string_view method, std::string_view pattern, Handler handler, Work work) {
   const size_t brace = pattern.find('{');
-  routes_.push_back(Route{std::string(method), std::string(pattern), std::string(pattern.substr(0, brace)),
-                          std::regex(PatternToRegex(pattern), std::regex::ECMAScript | std::regex::optimize),
-                          std::move(handler), work});
+  Route route;
+  route.method = method;
+  route.pattern = pattern;
+  route.prefix = pattern.substr(0, brace);
+  route.parts = SplitPattern(pattern);
+  route.handler = std::move(handler);
+  route.work = work;
+  routes_.push_back(std::move(route));
 }
 
 void Router::Get(std::string_view pattern, Handler handler, Work work) { Add("GET", pattern, std::move(handler), work); }
@@ -50,7 +87,7 @@ void Router::Delete(std::string_view pattern, Handler handler, Work work) {
 const Router::Route* Router::Find(Request& req) const {
   // HEAD is answered by the GET route; the transport leaves the body out.
   const std::string_view method = req.method == "HEAD" ? std::string_view("GET") : std::string_view(req.method);
-  std::smatch found;
+  std::vector<std::string> segments;
   for (const Route& route : routes_) {
     if (route.method != method || !req.path.starts_with(route.prefix)) continue;
     if (route.prefix.size() == route.pattern.size()) {
@@ -58,8 +95,11 @@ const Router::Route* Router::Find(Request& req) const {
       req.matches.assign(1, req.path);
       return &route;
     }
-    if (!std::regex_match(req.path, found, route.regex)) continue;
-    req.matches.assign(found.begin(), found.end());
+    if (!MatchRoute(route.parts, req.path, &segments)) continue;
+    req.matches.clear();
+    req.matches.reserve(segments.size() + 1);
+    req.matches.push_back(req.path);
+    for (std::string& segment : segments) req.matches.push_back(std::move(segment));
     return &route;
   }
   return nullptr;

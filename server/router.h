@@ -6,7 +6,6 @@
 // The router knows nothing of the HTTP library: the transport hands it a
 // Request and sends the Response it fills.
 #include <functional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +28,9 @@ class Router {
     std::string method;
     std::string pattern;
     std::string prefix;  // the literal text before the first "{"
-    std::regex regex;
+    // The pattern cut at its placeholders: literal texts, with "" where a
+    // placeholder stands ("/user/{id}/group" -> "/user/", "", "/group").
+    std::vector<std::string> parts;
     Handler handler;
     Work work = Work::kBlocking;
     // For a blocking route: when this says yes at the time of a request,
@@ -52,8 +53,11 @@ class Router {
   // route fits. Returns the pattern that matched, or "" when none did.
   std::string_view Dispatch(Request& req, Response& res) const;
 
-  // "/audio/{name}.wav" -> "/audio/([^/]+)\.wav"
-  static std::string PatternToRegex(std::string_view pattern);
+  // Whether `path` fits `pattern`; each "{name}" takes one or more
+  // characters other than "/" (as many as still let the rest fit), and
+  // their values go to `segments` in order. Throws std::invalid_argument
+  // for a pattern with an empty or unclosed placeholder.
+  static bool Matches(std::string_view pattern, std::string_view path, std::vector<std::string>* segments);
 
  private:
   void Add(std::string_view method, std::string_view pattern, Handler handler, Work work);

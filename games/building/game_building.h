@@ -39,7 +39,6 @@ class GameBuilding : public platform::ComponentOf<GameBuilding, StageGame> {
   std::vector<std::string> rightOrder;
   std::vector<platform::Ref<Option>> submissionItems;
   std::vector<platform::Ref<platform::Object>> targetGOs;
-  int32_t wrongThisQuestion = 0;
   // The word is being sounded out or built by the game: no tile moves.
   bool busy() const { return busy_; }
 

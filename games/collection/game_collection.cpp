@@ -25,12 +25,6 @@ using namespace platform;
 
 namespace {
 int StageWorld() { return GameUtils::stage ? GameUtils::stage->worldID : 0; }
-
-// The world's monster by name: the world record's, else the stage map's.
-std::string MonsterName(int world) {
-  if (const World* w = WorldBank::GetWorld(world); w && !w->monster.empty()) return w->monster;
-  return WorldBuilder::monster;
-}
 }  // namespace
 
 void GameCollection::OnCloned(const CloneMap& map) {
@@ -76,7 +70,7 @@ void GameCollection::SetMonsterArt() {
     }
   // Until the world's bundle has loaded, the built-in pictures of the
   // same monster.
-  const std::string name = MonsterName(stage.worldID);
+  const std::string name = GameUtils::MonsterOfWorld(stage.worldID);
   if (ArtByTheme::GetIndexByMonster(name) >= 0) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -199,9 +193,7 @@ void GameCollection::SubmissionAttempt(Option& option) {
     if (!rightLeft) CorrectComplete();
     return;
   }
-  GameUtils::ToggleOption(option, true);
-  if (DragFunctionality* drag = option.dragFunc.get()) drag->Release();
-  Incorrect();
+  WrongOptionDropped(option);
 }
 
 void GameCollection::CorrectComplete() {
@@ -212,25 +204,6 @@ void GameCollection::CorrectComplete() {
   if (Answer* a = monsterAnswer.get())
     if (Object* b = a->bubble.get()) b->SetActive(false);
   StartRoutine(PauseAndLoadNewQuestion(true));
-}
-
-void GameCollection::Incorrect() {
-  GameUtils::Incorrect();
-  ++wrongThisQuestion;
-  if (GameUtils::curLives <= 0) {
-    GameOver();
-    return;
-  }
-  if (auto* audio = AudioController::getInstance()) audio->Instruction();
-  if (wrongThisQuestion >= 2) StartRoutine(HintRoutine(kHintDelay));
-}
-
-// Greys out every option that is not an answer.
-Routine GameCollection::HintRoutine(float delay) {
-  co_await WaitSeconds{delay};
-  for (auto& ref : activeOptions)
-    if (Option* o = ref.get(); o && o->item && !o->item->isAnswer) GameUtils::ToggleOption(*o, true);
-  GameUtils::SendGameEvent(".optionsDisabled");
 }
 
 }  // namespace Marblemoor

@@ -20,7 +20,6 @@ namespace Marblemoor {
 class GameCollection : public platform::ComponentOf<GameCollection, StageGame> {
  public:
   static constexpr int kPlaces = 6;
-  static constexpr float kHintDelay = 0.75f;
   // The six option places, in order: two rows of three left of the monster.
   static constexpr std::array<platform::Vec3, kPlaces> kOptionPositions{{{-4.44f, -0.79f, 1},
                                                                          {-1.54f, -0.79f, 1},
@@ -44,7 +43,6 @@ class GameCollection : public platform::ComponentOf<GameCollection, StageGame> {
 
   // State.
   std::vector<platform::Vec3> optionPositions;
-  int32_t wrongThisQuestion = 0;
 
   GameCollection() {
     delayBetweenQuestions = 1.5f;
@@ -66,8 +64,6 @@ class GameCollection : public platform::ComponentOf<GameCollection, StageGame> {
 
  private:
   void CorrectComplete();
-  void Incorrect();
-  platform::Routine HintRoutine(float delay);
   void SetMonsterArt();
   void ClearAnswerMarker();
 };

@@ -48,7 +48,6 @@ class GameFilling : public platform::ComponentOf<GameFilling, StageGame> {
   std::vector<platform::Ref<platform::Object>> answerTargets;  // open gaps, in reading order
   std::shared_ptr<FillWordItem> currentWord;
   std::shared_ptr<SentenceItem> currentSentence;
-  int32_t wrongThisQuestion = 0;
 
   GameFilling() {
     delayBetweenQuestions = 1.5f;

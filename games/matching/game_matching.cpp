@@ -26,15 +26,11 @@ using namespace platform;
 namespace {
 void Trigger(std::string_view event) { EventManager::TriggerEvent(std::string(event)); }
 
+// The stage's world (set before the game's own stage copy is).
+int StageWorld() { return GameUtils::stage ? GameUtils::stage->worldID : 0; }
+
 void Show(SpriteRenderer* r, bool on) {
   if (r) r->object().SetActive(on);
-}
-
-// The monster of the stage's world, else of the world the map shows.
-std::string StageMonster() {
-  if (GameUtils::stage)
-    if (const World* w = WorldBank::GetWorld(GameUtils::stage->worldID); w && !w->monster.empty()) return w->monster;
-  return WorldBuilder::monster;
 }
 }  // namespace
 
@@ -82,7 +78,7 @@ void GameMatching::SetAnswerVisuals(const std::string& theme) {
     case Receptacle::Monster:
       if (SpriteRenderer* m = answerMonster.get()) {
         if (ArtByTheme* art = ArtByTheme::getInstance())
-          if (ArtSprite happy = art->GetMonsterHappyByName(StageMonster())) m->sprite = happy;
+          if (ArtSprite happy = art->GetMonsterHappyByName(GameUtils::MonsterOfWorld(StageWorld()))) m->sprite = happy;
         Show(m, true);
       }
       break;
@@ -209,9 +205,7 @@ void GameMatching::SubmissionAttempt(Option& option) {
     Correct();
     return;
   }
-  GameUtils::ToggleOption(option, true);
-  if (drag) drag->Release();
-  Incorrect();
+  WrongOptionDropped(option);
 }
 
 void GameMatching::Correct() {
@@ -220,25 +214,6 @@ void GameMatching::Correct() {
   if (Answer* a = answer.get())
     if (Object* b = a->bubble.get()) b->SetActive(false);
   StartRoutine(PauseAndLoadNewQuestion(true));
-}
-
-void GameMatching::Incorrect() {
-  GameUtils::Incorrect();
-  ++wrongThisQuestion;
-  if (GameUtils::curLives <= 0) {
-    GameOver();
-    return;
-  }
-  if (auto* audio = AudioController::getInstance()) audio->Instruction();
-  if (wrongThisQuestion >= 2) StartRoutine(HintRoutine(kHintDelay));
-}
-
-Routine GameMatching::HintRoutine(float delay) {
-  ++hints_;
-  co_await WaitSeconds{delay};
-  for (auto& ref : activeOptions)
-    if (Option* o = ref.get(); o && o->item && !o->item->isAnswer) GameUtils::ToggleOption(*o, true);
-  GameUtils::SendGameEvent(".optionsDisabled");
 }
 
 }  // namespace Marblemoor

@@ -19,8 +19,6 @@ class Answer;
 
 class GameMatching : public platform::ComponentOf<GameMatching, StageGame> {
  public:
-  static constexpr float kHintDelay = 0.75f;
-
   // Scene settings.
   std::vector<platform::Ref<platform::Object>> optionTemplates;  // ordinary, then the "cave" one
   platform::Ref<platform::Object> skin;                          // the template of this stage
@@ -39,9 +37,6 @@ class GameMatching : public platform::ComponentOf<GameMatching, StageGame> {
 
   // State.
   std::vector<platform::Vec3> optionPositions;
-  int32_t wrongThisQuestion = 0;
-  // Hints launched (the wrong options greyed after the second wrong one).
-  int hintsLaunched() const { return hints_; }
 
   GameMatching() {
     delayBetweenQuestions = 1.5f;
@@ -69,11 +64,8 @@ class GameMatching : public platform::ComponentOf<GameMatching, StageGame> {
   void GetOptionPositions();
   void CreateNewOptions();
   void Correct();
-  void Incorrect();
-  platform::Routine HintRoutine(float delay);
 
   bool answered_ = false;  // the question's right option was dropped
-  int hints_ = 0;
 };
 
 }  // namespace Marblemoor

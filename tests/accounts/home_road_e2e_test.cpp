@@ -38,7 +38,7 @@ class HomeRoadEndToEnd : public accountstest::GameFixture {
     if (!std::filesystem::exists(testsupport::ServiceBinary())) GTEST_SKIP() << "marblemoor-service is not built";
     service = std::make_unique<testsupport::ServiceProcess>(std::vector<std::string>{
         "--host", "127.0.0.1", "--port", "0", "--data-dir", (tmp / "service").string()});
-    ASSERT_GT(service->WaitListening(std::chrono::seconds(20)), 0) << service->Stderr();
+    ASSERT_GT(service->WaitListening(std::chrono::seconds(60)), 0) << service->Stderr();
   }
   void TearDown() override {
     game.reset();

@@ -46,7 +46,8 @@ class SecretServiceTest : public ::testing::Test {
            << (h / "config").string() << "' XDG_RUNTIME_DIR='" << (h / "run").string() << "'\n"
            << "printf 'keyring-password' | '" << daemon_ << "' --unlock --components=secrets --daemonize >/dev/null\n"
            // The daemon makes the login keyring after it has gone to the
-           // background; the steps wait for it (up to 20 s).
+           // background and announces nothing when it has: the steps poll
+           // for the file (up to 20 s).
            << "i=0; while [ ! -f '" << (h / "data" / "keyrings" / "login.keyring").string()
            << "' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
            << "'" << probe_ << "' wait-ready\n";

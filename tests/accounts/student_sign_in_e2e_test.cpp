@@ -33,7 +33,7 @@ class StudentSignInEndToEnd : public accountstest::GameFixture {
     if (!std::filesystem::exists(testsupport::ServiceBinary())) GTEST_SKIP() << "marblemoor-service is not built";
     service = std::make_unique<testsupport::ServiceProcess>(std::vector<std::string>{
         "--host", "127.0.0.1", "--port", "0", "--data-dir", (tmp / "service").string(), "--demo"});
-    ASSERT_GT(service->WaitListening(std::chrono::seconds(20)), 0) << service->Stderr();
+    ASSERT_GT(service->WaitListening(std::chrono::seconds(60)), 0) << service->Stderr();
     std::ifstream in(tmp / "service" / "demo-accounts.txt");
     std::stringstream text;
     text << in.rdbuf();

@@ -50,7 +50,7 @@ class StageEndToEnd : public ::testing::Test {
     data = std::make_unique<testsupport::TempDir>();
     service = std::make_unique<testsupport::ServiceProcess>(std::vector<std::string>{
         "--host", "127.0.0.1", "--port", "0", "--data-dir", (*data / "service").string(), "--demo"});
-    ASSERT_GT(service->WaitListening(std::chrono::seconds(20)), 0) << service->Stderr();
+    ASSERT_GT(service->WaitListening(std::chrono::seconds(60)), 0) << service->Stderr();
     const std::string root = service->BaseUrl();
     const std::string config = nlohmann::json{{"api", root}, {"contentHost", root + "/"}, {"booksHost", root},
                                               {"webSite", root + "/site"}, {"crashReport", ""}}

@@ -15,8 +15,10 @@
 #include "platform/sdl/sdl_backend.h"
 #include "rewards/completion/completed_game.h"
 #include "tests/maps/booted_game.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/service_process.h"
 #include "tests/support/store_query.h"
+#include "shell/dialog_overlay.h"
 #include "shell/reachability_setup.h"
 #include "shell/ui_controller.h"
 #include "shell/ui_route_controller.h"
@@ -49,10 +51,11 @@ class MapEndToEnd : public ::testing::Test {
     platform::Log::SetEcho(true);
   }
   void StartService(int port) {
-    service = std::make_unique<testsupport::ServiceProcess>(
-        std::vector<std::string>{"--host", "127.0.0.1", "--port", std::to_string(port), "--data-dir",
-                                 (dir / "service").string(), "--demo"});
-    port = service->WaitListening(std::chrono::seconds(20));
+    std::vector<std::string> args{"--host", "127.0.0.1", "--port", std::to_string(port), "--data-dir",
+                                  (dir / "service").string(), "--demo"};
+    if (!databaseUrl.empty()) args.insert(args.end(), {"--database", databaseUrl});
+    service = std::make_unique<testsupport::ServiceProcess>(args);
+    port = service->WaitListening(std::chrono::seconds(60));
     ASSERT_GT(port, 0) << service->Stderr();
     root = service->BaseUrl();
   }
@@ -155,12 +158,14 @@ class MapEndToEnd : public ::testing::Test {
     SDL_FreeSurface(full);
   }
   std::vector<std::vector<std::string>> Store(const std::string& sql) {
+    if (!databaseUrl.empty()) return testsupport::QueryPostgres(databaseUrl, sql);
     return QueryStore(dir / "service" / "marblemoor.db", sql);
   }
 
   testsupport::TempDir dir;
   std::unique_ptr<testsupport::ServiceProcess> service;
   std::string root, config, shotDir;
+  std::string databaseUrl;  // the service's PostgreSQL database; SQLite when empty
   int port = 0;
   std::unique_ptr<maptest::BootedGame> game;
   platform::sdl::OffscreenPresenter offscreen;
@@ -232,6 +237,61 @@ TEST_F(MapEndToEnd, AStageFinishedWhileTheServiceCannotBeReachedGetsThereOnTheNe
     return !rows.empty() && rows[0][0] == "3";
   }, std::chrono::seconds(40))) << "the queued progress did not reach the service";
   ASSERT_TRUE(game->RunUntil([&] { return !game->engine().prefs().HasKey(Lumora::API::Player::kUnsentProgressKey); }));
+  ASSERT_TRUE(game->RunUntil([&] {
+    auto* s = Marblemoor::WorldSelect::getInstance();
+    return s && s->worldsAreParsed;
+  })) << "the worlds were not fetched after the progress was sent";
+}
+
+// The same game against a service on PostgreSQL, for the database's own
+// faults. Skipped where PostgreSQL's server programs are not installed.
+class MapOnPostgresql : public MapEndToEnd {
+ protected:
+  void SetUp() override {
+    std::string why;
+    cluster = testsupport::PgCluster::Shared(&why);
+    if (!cluster) GTEST_SKIP() << why;
+    databaseUrl = cluster->NewDatabase();
+    MapEndToEnd::SetUp();
+  }
+  void TearDown() override {
+    if (cluster) cluster->StartServer();  // a failed check may leave it stopped
+    MapEndToEnd::TearDown();
+  }
+  bool DialogSays(const std::string& title) {
+    auto* dialog = Lumora::UI::DialogOverlay::getInstance();
+    return dialog && dialog->isShowing() && dialog->titleText->text == title;
+  }
+  testsupport::PgCluster* cluster = nullptr;
+};
+
+TEST_F(MapOnPostgresql, ADatabaseRestartShowsTheConnectionDialogAndTheQueuedStageGetsThereAfterwards) {
+  SignInToWorldSelect();
+  MasterStageOne();
+  EnterWorld(1);
+  // The database goes away while the child is answering.
+  PlayTrueOrFalse("3", [&] { ASSERT_TRUE(cluster->StopServer()); });
+  ASSERT_TRUE(game->Press("next"));
+  ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("GameComplete"); }));
+  EXPECT_EQ(GoldStars(*MapButton("3")), 3) << "the map shows the stars at once";
+  EXPECT_TRUE(game->engine().prefs().HasKey(Lumora::API::Player::kUnsentProgressKey)) << "the result was not kept";
+
+  // Back on world select the service answers that it cannot serve: the
+  // child sees the usual dialog, and the result stays queued.
+  auto* routes = Lumora::UI::UIRouteController::getInstance();
+  ASSERT_NE(routes, nullptr);
+  routes->InvokeRoute("GoTo_WorldSelect");
+  ASSERT_TRUE(game->RunUntil([&] { return DialogSays("Unable to connect"); }))
+      << "no connection dialog while the database was down";
+  EXPECT_TRUE(game->engine().prefs().HasKey(Lumora::API::Player::kUnsentProgressKey));
+
+  ASSERT_TRUE(cluster->StartServer());
+  ASSERT_TRUE(game->RunUntil([&] {
+    auto rows = Store("SELECT stars FROM level_progress WHERE level_id = 1003");
+    return !rows.empty() && rows[0][0] == "3";
+  }, std::chrono::seconds(60))) << "the queued progress did not reach the service";
+  ASSERT_TRUE(game->RunUntil([&] { return !game->engine().prefs().HasKey(Lumora::API::Player::kUnsentProgressKey); }));
+  ASSERT_TRUE(game->RunUntil([&] { return !DialogSays("Unable to connect"); })) << "the dialog stayed up";
   ASSERT_TRUE(game->RunUntil([&] {
     auto* s = Marblemoor::WorldSelect::getInstance();
     return s && s->worldsAreParsed;

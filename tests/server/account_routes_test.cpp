@@ -262,7 +262,7 @@ TEST_P(AccountRoutes, TheUsageLogKeepsActionsForTheTokensUserAndRefusesBigRecord
 }
 
 // Ten unknown codes from one address, then the eleventh is slowed down.
-void GuessClassCodes(GameService& service, int port, const httplib::Headers& from) {
+void GuessClassCodes(GameService& service, int port, const testsupport::HttpHeaders& from) {
   for (int i = 0; i < 11; ++i) {
     EXPECT_EQ(service.CallAt(port, "GET", "/group?groupCode=8,8,8," + std::to_string(i), "", "", from).status, 404);
   }

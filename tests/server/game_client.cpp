@@ -2,7 +2,6 @@
 
 #include "tests/support/pg_cluster.h"
 
-#include <libpq-fe.h>
 #include <signal.h>
 
 #include <chrono>
@@ -30,21 +29,7 @@ GameService::GameService(std::vector<std::string> extraArgs, const std::string& 
 
 std::vector<std::vector<std::string>> GameService::Query(const std::string& sql) {
   if (databaseUrl_.empty()) return testsupport::QueryStore(database(), sql);
-  std::vector<std::vector<std::string>> rows;
-  PGconn* conn = PQconnectdb(databaseUrl_.c_str());
-  PGresult* result = PQstatus(conn) == CONNECTION_OK ? PQexec(conn, sql.c_str()) : nullptr;
-  if (result && PQresultStatus(result) == PGRES_TUPLES_OK) {
-    for (int row = 0; row < PQntuples(result); ++row) {
-      std::vector<std::string> columns;
-      for (int column = 0; column < PQnfields(result); ++column) {
-        columns.push_back(PQgetisnull(result, row, column) ? "NULL" : PQgetvalue(result, row, column));
-      }
-      rows.push_back(std::move(columns));
-    }
-  }
-  PQclear(result);
-  PQfinish(conn);
-  return rows;
+  return testsupport::QueryPostgres(databaseUrl_, sql);
 }
 
 GameService::~GameService() = default;
@@ -93,20 +78,16 @@ void GameService::Kill() {
 }
 
 Answer GameService::CallAt(int port, const std::string& method, const std::string& path, const std::string& token,
-                           const std::string& body, const httplib::Headers& extra) {
-  httplib::Client client("127.0.0.1", port);
-  client.set_read_timeout(30, 0);
-  httplib::Headers headers = extra;
-  if (!token.empty()) headers.emplace("Authorization", token);
-  httplib::Result result = method == "GET"    ? client.Get(path, headers)
-                           : method == "POST" ? client.Post(path, headers, body, "application/json")
-                           : method == "PUT"  ? client.Put(path, headers, body, "application/json")
-                                              : client.Delete(path, headers, body, "application/json");
+                           const std::string& body, const testsupport::HttpHeaders& extra) {
+  testsupport::HttpClient client(port);
+  testsupport::HttpHeaders headers = extra;
+  if (!token.empty()) headers.emplace_back("Authorization", token);
+  testsupport::HttpAnswer result = client.Send(method, path, body, headers);
   Answer answer;
   if (!result) return answer;
-  answer.status = result->status;
-  answer.text = result->body;
-  answer.body = nlohmann::json::parse(result->body, nullptr, false);
+  answer.status = result.status;
+  answer.text = result.body;
+  answer.body = nlohmann::json::parse(result.body, nullptr, false);
   if (answer.body.is_discarded()) answer.body = nullptr;
   return answer;
 }

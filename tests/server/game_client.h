@@ -1,8 +1,6 @@
 #pragma once
 // A running marblemoor-service with the fixture game content and the demo
 // accounts, and a small JSON client for the game routes.
-#include <httplib.h>
-
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/demo_sheet.h"
+#include "tests/support/http_client.h"
 #include "tests/support/service_process.h"
 #include "tests/support/store_query.h"
 #include "tests/support/temp_dir.h"
@@ -46,12 +45,12 @@ class GameService {
   std::filesystem::path database() const { return dir_ / "data" / "marblemoor.db"; }  // SQLite only
 
   Answer Call(const std::string& method, const std::string& path, const std::string& token = "",
-              const std::string& body = "", const httplib::Headers& extra = {}) {
+              const std::string& body = "", const testsupport::HttpHeaders& extra = {}) {
     return CallAt(port_, method, path, token, body, extra);
   }
   // The same on another instance (see StartPeer).
   Answer CallAt(int port, const std::string& method, const std::string& path, const std::string& token = "",
-                const std::string& body = "", const httplib::Headers& extra = {});
+                const std::string& body = "", const testsupport::HttpHeaders& extra = {});
   Answer Call(const std::string& method, const std::string& path, const std::string& token,
               const nlohmann::json& body) {
     return Call(method, path, token, body.dump());

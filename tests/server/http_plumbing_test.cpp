@@ -1,7 +1,6 @@
 // The pieces between the socket and the route handlers.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -52,16 +51,38 @@ TEST(RequestTargets, PathIsDecodedAndEverythingAfterTheFirstQuestionMarkIsTheQue
 }
 
 TEST(RouterPatterns, PlaceholdersMatchOneSegmentAndTheRestIsLiteral) {
-  EXPECT_EQ(Router::PatternToRegex("/health"), "/health");
-  EXPECT_EQ(Router::PatternToRegex("/audio/{name}.wav"), R"(/audio/([^/]+)\.wav)");
-  EXPECT_EQ(Router::PatternToRegex("/user/{userID}/group"), "/user/([^/]+)/group");
-  const std::regex audio(Router::PatternToRegex("/audio/{name}.wav"));
-  EXPECT_TRUE(std::regex_match("/audio/cat.wav", audio));
-  EXPECT_FALSE(std::regex_match("/audio/catXwav", audio));
-  EXPECT_FALSE(std::regex_match("/audio/a/b.wav", audio));
-  EXPECT_FALSE(std::regex_match("/audio/.wav", audio));
-  EXPECT_THROW(Router::PatternToRegex("/x/{}"), std::invalid_argument);
-  EXPECT_THROW(Router::PatternToRegex("/x/{open"), std::invalid_argument);
+  struct Case {
+    std::string pattern, path;
+    bool fits;
+    std::vector<std::string> segments;
+  };
+  const std::vector<Case> cases = {
+      {"/health", "/health", true, {}},
+      {"/health", "/health/", false, {}},
+      {"/audio/{name}.wav", "/audio/cat.wav", true, {"cat"}},
+      {"/audio/{name}.wav", "/audio/catXwav", false, {}},
+      {"/audio/{name}.wav", "/audio/a/b.wav", false, {}},
+      {"/audio/{name}.wav", "/audio/.wav", false, {}},
+      {"/audio/{name}.wav", "/audio/a.wav.wav", true, {"a.wav"}},  // the longest value that fits
+      {"/audio/{name}.wav", "/audio/.wav.wav", true, {".wav"}},
+      {"/user/{userID}/group", "/user/u1/group", true, {"u1"}},
+      {"/user/{userID}/group", "/user//group", false, {}},
+      {"/user/{userID}/group", "/user/u1/group/", false, {}},
+      {"/user/{a}/stage/{b}", "/user/u1/stage/s.2", true, {"u1", "s.2"}},
+      {"/x/{a}{b}", "/x/abc", true, {"ab", "c"}},
+      {"/x/{a}{b}", "/x/a", false, {}},
+      {"/x.{a}", "/x.", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern + " " + c.path);
+    std::vector<std::string> segments;
+    EXPECT_EQ(Router::Matches(c.pattern, c.path, &segments), c.fits);
+    if (c.fits) {
+      EXPECT_EQ(segments, c.segments);
+    }
+  }
+  EXPECT_THROW(Router::Matches("/x/{}", "/x/a", nullptr), std::invalid_argument);
+  EXPECT_THROW(Router::Matches("/x/{open", "/x/a", nullptr), std::invalid_argument);
 }
 
 TEST(RouterDispatch, PicksTheRouteByMethodAndPathAndHandsOverTheSegments) {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "gate.h"
 #include "raw_http.h"
 #include "server/http_server.h"
 #include "server/json_reply.h"
@@ -26,32 +26,10 @@
 #include "tests/support/temp_dir.h"
 
 using namespace std::chrono_literals;
+using servertest::Gate;
 using servertest::RawRequest;
 
 namespace {
-
-// Blocking handlers wait here until the test opens it.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool open = false;
-  int waiting = 0;
-  void Wait() {
-    std::unique_lock lock(mutex);
-    ++waiting;
-    changed.notify_all();
-    changed.wait(lock, [&] { return open; });
-  }
-  bool WaitForWaiting(int count) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 5s, [&] { return waiting >= count; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex);
-    open = true;
-    changed.notify_all();
-  }
-};
 
 int Connect(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -282,13 +260,17 @@ TEST_F(HttpServerTest, StopClosesWaitingConnectionsAndLetsAnAnswerInFlightFinish
   http->Stop();
   EXPECT_TRUE(ClosedWithin(idle, 3s));
   ::close(idle);
-  // Each loop closes its acceptor as it takes the stop in.
+  // Each loop closes its acceptor as it takes the stop in. A connection
+  // that still got through is closed by the stopping server (or reset with
+  // the acceptor): the next try waits for that.
   bool refused = false;
   for (int i = 0; i < 100 && !refused; ++i) {
     const int fd = Connect(port);
     refused = fd < 0;
-    if (fd >= 0) ::close(fd);
-    if (!refused) std::this_thread::sleep_for(20ms);
+    if (refused) break;
+    const bool closed = ClosedWithin(fd, 3s);
+    ::close(fd);
+    ASSERT_TRUE(closed) << "a connection made after the stop was kept open";
   }
   EXPECT_TRUE(refused) << "still accepting after the stop";
   EXPECT_NE(running.wait_for(200ms), std::future_status::ready) << "did not wait for the answer in flight";

@@ -1,6 +1,5 @@
 // marblemoor-service started as a program: the listening line, stopping on
 // signals, and the start failures an operator meets.
-#include <httplib.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -10,10 +9,12 @@
 #include <vector>
 
 #include "server/schema.h"
+#include "tests/support/http_client.h"
 #include "tests/support/service_process.h"
 #include "tests/support/temp_dir.h"
 
 using namespace std::chrono_literals;
+using testsupport::HttpClient;
 using testsupport::ServiceProcess;
 using testsupport::TempDir;
 
@@ -34,10 +35,10 @@ TEST(ServiceLifecycle, PrintsExactlyOneListeningLineAndCreatesItsDatabase) {
   ASSERT_GT(port, 0) << service.Stderr();
   EXPECT_EQ(service.Stdout(), "listening on http://127.0.0.1:" + std::to_string(port) + "\n");
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "data" / "marblemoor.db"));
-  httplib::Client client("127.0.0.1", port);
+  HttpClient client(port);
   auto res = client.Get("/health");
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res.status, 200);
   service.Signal(SIGTERM);
   EXPECT_EQ(service.WaitExit(), 0);
   EXPECT_EQ(service.Stdout(), "listening on http://127.0.0.1:" + std::to_string(port) + "\n");
@@ -52,8 +53,7 @@ TEST(ServiceLifecycle, StopsCleanlyOnSigintAndSigtermEvenWithAnIdleConnectionOpe
     ASSERT_GT(port, 0) << service.Stderr();
     // A kept-alive connection that stays idle must not hold the stop for
     // the keep-alive time (5 s).
-    httplib::Client idle("127.0.0.1", port);
-    idle.set_keep_alive(true);
+    HttpClient idle(port);  // keeps its connection
     ASSERT_TRUE(idle.Get("/health"));
     const auto before = std::chrono::steady_clock::now();
     service.Signal(signal);
@@ -70,11 +70,11 @@ TEST(ServiceLifecycle, RestartingOnTheSameDataFolderKeepsTheDatabase) {
     ServiceProcess service(Args(dir));
     const int port = service.WaitListening();
     ASSERT_GT(port, 0) << service.Stderr();
-    httplib::Client client("127.0.0.1", port);
+    HttpClient client(port);
     auto res = client.Get("/mm/version");
     ASSERT_TRUE(res);
     const std::string latest = std::to_string(server::SchemaMigrations().size());
-    EXPECT_NE(res->body.find("\"schemaVersion\":" + latest), std::string::npos) << res->body;
+    EXPECT_NE(res.body.find("\"schemaVersion\":" + latest), std::string::npos) << res.body;
     service.Signal(SIGTERM);
     ASSERT_EQ(service.WaitExit(), 0);
   }
@@ -96,10 +96,10 @@ TEST(ServiceLifecycle, APortInUseEndsWithAMessageAndNonZeroStatus) {
       << clash.Stderr();
   EXPECT_NE(clash.Stderr().find("already in use"), std::string::npos) << clash.Stderr();
   // The first one is unharmed.
-  httplib::Client client("127.0.0.1", port);
+  HttpClient client(port);
   auto res = client.Get("/health");
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res.status, 200);
 }
 
 TEST(ServiceLifecycle, StartFailuresEndWithAMessageAndNonZeroStatus) {

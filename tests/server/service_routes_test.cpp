@@ -1,5 +1,4 @@
 // The routes of a running marblemoor-service, seen over HTTP.
-#include <httplib.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 
 #include "raw_http.h"
 #include "server/schema.h"
+#include "tests/support/http_client.h"
 #include "tests/support/service_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using servertest::RawGet;
 using servertest::RawRequest;
+using testsupport::HttpClient;
 using testsupport::ServiceProcess;
 using testsupport::TempDir;
 
@@ -55,7 +56,7 @@ class ServiceRoutes : public ::testing::Test {
   }
   void SetUp() override { ASSERT_GT(port, 0) << service->Stderr(); }
 
-  httplib::Client Client() { return httplib::Client("127.0.0.1", port); }
+  HttpClient Client() { return HttpClient(port); }
 
   static TempDir* dir;
   static ServiceProcess* service;
@@ -69,16 +70,16 @@ int ServiceRoutes::port = 0;
 TEST_F(ServiceRoutes, HealthAnswersTheVersion) {
   auto res = Client().Get("/health");
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
-  EXPECT_EQ(json::parse(res->body), json({{"version", "3.0.0"}}));
+  EXPECT_EQ(res.status, 200);
+  EXPECT_EQ(res.Header("Content-Type"), "application/json");
+  EXPECT_EQ(json::parse(res.body), json({{"version", "3.0.0"}}));
 }
 
 TEST_F(ServiceRoutes, VersionAnswersTheVersionObject) {
   auto res = Client().Get("/mm/version");
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  json body = json::parse(res->body);
+  EXPECT_EQ(res.status, 200);
+  json body = json::parse(res.body);
   EXPECT_EQ(body["name"], "marblemoor-service");
   EXPECT_EQ(body["version"], "3.0.0");
   EXPECT_EQ(body["major"], 3);
@@ -93,18 +94,18 @@ TEST_F(ServiceRoutes, UnknownRoutesAndMethodsAnswer404WithAMessage) {
     SCOPED_TRACE(path);
     auto res = client.Get(path);
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 404);
-    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
-    EXPECT_TRUE(json::parse(res->body)["message"].is_string());
+    EXPECT_EQ(res.status, 404);
+    EXPECT_EQ(res.Header("Content-Type"), "application/json");
+    EXPECT_TRUE(json::parse(res.body)["message"].is_string());
   }
-  std::vector<httplib::Result> others;
-  others.push_back(client.Post("/health", "{}", "application/json"));
-  others.push_back(client.Put("/health", "{}", "application/json"));
+  std::vector<testsupport::HttpAnswer> others;
+  others.push_back(client.Post("/health", "{}"));
+  others.push_back(client.Put("/health", "{}"));
   others.push_back(client.Delete("/mm/version"));
   for (auto& res : others) {
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 404);
-    EXPECT_TRUE(json::parse(res->body)["message"].is_string());
+    EXPECT_EQ(res.status, 404);
+    EXPECT_TRUE(json::parse(res.body)["message"].is_string());
   }
 }
 
@@ -126,11 +127,10 @@ TEST_F(ServiceRoutes, AMalformedRequestGets400WithAMessageAndTheConnectionCloses
 
 TEST_F(ServiceRoutes, KeptAliveConnectionsServeRequestAfterRequest) {
   auto client = Client();
-  client.set_keep_alive(true);
   for (int i = 0; i < 20; ++i) {
     auto res = client.Get(i % 2 ? "/health" : "/sprites/cat.png?v=3?v=" + std::to_string(i));
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res.status, 200);
   }
   // Pipelined requests on one connection, each answered in turn.
   auto answer = RawRequest(port,
@@ -221,7 +221,7 @@ TEST_F(ServiceRoutes, LatencyOptionDelaysEveryAnswer) {
                        (other / "content").string(), "--latency-ms", "300"});
   const int slowPort = slow.WaitListening();
   ASSERT_GT(slowPort, 0) << slow.Stderr();
-  httplib::Client client("127.0.0.1", slowPort);
+  HttpClient client(slowPort);
   for (const char* path : {"/health", "/nope"}) {
     const auto before = std::chrono::steady_clock::now();
     auto res = client.Get(path);
@@ -232,27 +232,25 @@ TEST_F(ServiceRoutes, LatencyOptionDelaysEveryAnswer) {
 
 TEST_F(ServiceRoutes, ManyOpenConnectionsDoNotStarveANewClient) {
   // Far more kept-alive connections than a fixed thread pool would hold.
-  std::vector<std::unique_ptr<httplib::Client>> idle;
+  std::vector<HttpClient> idle;
   for (int i = 0; i < 64; ++i) {
-    idle.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
-    idle.back()->set_keep_alive(true);
-    auto res = idle.back()->Get("/health");
+    idle.emplace_back(port);
+    auto res = idle.back().Get("/health");
     ASSERT_TRUE(res) << i;
   }
   const auto before = std::chrono::steady_clock::now();
   auto res = Client().Get("/health");
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res.status, 200);
   // Well below the five seconds an idle connection holds its worker.
   EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
 }
 
 TEST_F(ServiceRoutes, EachRequestIsOneLogLineWithoutTokensQueriesOrBodies) {
   auto client = Client();
-  httplib::Headers secret = {{"Authorization", "TOKEN-SECRET-123"}, {"Cookie", "COOKIE-SECRET"}};
+  testsupport::HttpHeaders secret = {{"Authorization", "TOKEN-SECRET-123"}, {"Cookie", "COOKIE-SECRET"}};
   ASSERT_TRUE(client.Get("/health?token=QUERY-SECRET&v=1", secret));
-  ASSERT_TRUE(client.Post("/user/authenticate?key=QUERY-SECRET2", secret,
-                          R"({"username":"ada","password":"BODY-SECRET"})", "application/json"));
+  ASSERT_TRUE(client.Post("/user/authenticate?key=QUERY-SECRET2", R"({"username":"ada","password":"BODY-SECRET"})", secret));
   ASSERT_TRUE(client.Get("/sprites/cat.png?v=3?v=QUERY-SECRET3", secret));
   ASSERT_TRUE(client.Get("/audio/dog.wav?v=1", secret));
   // Lines gather per I/O thread and reach stderr within a tick; wait for each.

@@ -2,68 +2,46 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 #include <mutex>
-#include <thread>
 
+#include "gate.h"
 #include "server/worker_pool.h"
 
 using namespace std::chrono_literals;
+using servertest::Gate;
+using servertest::Tally;
 
 namespace {
 
-// A gate that jobs wait at until the test opens it.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool open = false;
-  int waiting = 0;
-
-  void Wait() {
-    std::unique_lock lock(mutex);
-    ++waiting;
-    changed.notify_all();
-    changed.wait(lock, [&] { return open; });
-  }
-  bool WaitForWaiting(int count) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 5s, [&] { return waiting >= count; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex);
-    open = true;
-    changed.notify_all();
-  }
-};
-
 TEST(WorkerPool, RunsOnItsThreadsAndRefusesWhenItsQueueIsFull) {
   Gate gate;
-  std::atomic<int> done{0};
+  Tally done;
   server::WorkerPool pool(3, 2);
   EXPECT_EQ(pool.ThreadCount(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(pool.TrySubmit([&] {
       gate.Wait();
-      ++done;
+      done.Add();
     }));
     ASSERT_TRUE(gate.WaitForWaiting(i + 1));
   }
   // Every thread is busy: two jobs may wait, the next is refused at once.
-  EXPECT_TRUE(pool.TrySubmit([&] { ++done; }));
-  EXPECT_TRUE(pool.TrySubmit([&] { ++done; }));
+  EXPECT_TRUE(pool.TrySubmit([&] { done.Add(); }));
+  EXPECT_TRUE(pool.TrySubmit([&] { done.Add(); }));
   EXPECT_EQ(pool.Queued(), 2u);
-  EXPECT_FALSE(pool.TrySubmit([&] { done += 100; }));
+  EXPECT_FALSE(pool.TrySubmit([&] { done.Add(100); }));
   gate.Open();
-  for (int i = 0; i < 500 && done < 5; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(done, 5);
+  EXPECT_TRUE(done.WaitFor(5));
+  EXPECT_EQ(pool.Queued(), 0u);
   // With room again, jobs are taken.
-  EXPECT_TRUE(pool.TrySubmit([&] { ++done; }));
-  for (int i = 0; i < 500 && done < 6; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(done, 6);
+  EXPECT_TRUE(pool.TrySubmit([&] { done.Add(); }));
+  EXPECT_TRUE(done.WaitFor(6));
+  pool.Shutdown();  // every job has ended: a refused one would show here
+  EXPECT_EQ(done.count(), 6);
 }
 
 TEST(WorkerPool, JobsOfOneKeyRunOneAtATimeInOrderBesideOtherKeys) {
@@ -71,9 +49,13 @@ TEST(WorkerPool, JobsOfOneKeyRunOneAtATimeInOrderBesideOtherKeys) {
   server::WorkerPool pool(4, 16);
   std::mutex mutex;
   std::vector<std::string> order;
+  Tally noted;
   auto note = [&](std::string what) {
-    std::lock_guard lock(mutex);
-    order.push_back(std::move(what));
+    {
+      std::lock_guard lock(mutex);
+      order.push_back(std::move(what));
+    }
+    noted.Add();
   };
   // The first job of key "a" holds its key; the other "a" jobs wait behind
   // it even though threads are free, while "b" and unkeyed jobs run.
@@ -83,26 +65,14 @@ TEST(WorkerPool, JobsOfOneKeyRunOneAtATimeInOrderBesideOtherKeys) {
   ASSERT_TRUE(pool.TrySubmit([&] { note("a3"); }, "a"));
   ASSERT_TRUE(pool.TrySubmit([&] { note("b1"); }, "b"));
   ASSERT_TRUE(pool.TrySubmit([&] { note("free"); }));
-  for (int i = 0; i < 500; ++i) {
-    {
-      std::lock_guard lock(mutex);
-      if (order.size() >= 2) break;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
+  ASSERT_TRUE(noted.WaitFor(2));
   {
     std::lock_guard lock(mutex);
     EXPECT_EQ(std::set<std::string>(order.begin(), order.end()), (std::set<std::string>{"b1", "free"}));
   }
   EXPECT_EQ(pool.Queued(), 2u);  // a2 and a3 count against the queue
   gate.Open();
-  for (int i = 0; i < 500; ++i) {
-    {
-      std::lock_guard lock(mutex);
-      if (order.size() >= 5) break;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
+  ASSERT_TRUE(noted.WaitFor(5));
   std::lock_guard lock(mutex);
   ASSERT_EQ(order.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(order.begin() + 2, order.end()), (std::vector<std::string>{"a1", "a2", "a3"}));
@@ -125,12 +95,15 @@ TEST(WorkerPool, ShutdownFinishesRunningJobsDropsWaitingOnesAndRefusesNewOnes) {
   });
   ASSERT_TRUE(pool->TrySubmit([witness, &finished] { finished += 100; }));
   witness.reset();
-  std::thread opener([&] {
-    std::this_thread::sleep_for(50ms);
-    gate.Open();
-  });
+  // A shutdown bounded in time drops the waiting job at once and reports
+  // the running one, which it leaves to finish.
+  EXPECT_FALSE(pool->Shutdown(0ms));
+  EXPECT_EQ(dropped, 1);
+  EXPECT_EQ(finished, 0);
+  EXPECT_FALSE(pool->TrySubmit([&] { finished += 1000; }));
+  // The unbounded one waits for it to end.
+  gate.Open();
   pool->Shutdown();
-  opener.join();
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(dropped, 1);
   EXPECT_FALSE(pool->TrySubmit([&] { finished += 1000; }));

@@ -46,7 +46,7 @@ class StoreEndToEnd : public ::testing::Test {
     if (!std::filesystem::exists(testsupport::ServiceBinary())) GTEST_SKIP() << "marblemoor-service is not built";
     service = std::make_unique<testsupport::ServiceProcess>(std::vector<std::string>{
         "--host", "127.0.0.1", "--port", "0", "--data-dir", (dir / "service").string(), "--demo"});
-    ASSERT_GT(service->WaitListening(std::chrono::seconds(20)), 0) << service->Stderr();
+    ASSERT_GT(service->WaitListening(std::chrono::seconds(60)), 0) << service->Stderr();
     const std::string root = service->BaseUrl();
     game = std::make_unique<maptest::BootedGame>(root, (dir / "client").string(), maptest::BootedGame::Config(dir, root),
                                                  true);

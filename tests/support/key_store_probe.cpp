@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   std::string why;
   if (cmd == "wait-ready") {
     // A daemon that has just written its login keyring may not answer on
-    // the bus yet; the steps after this one need it answering.
+    // the bus yet; the steps after this one need it answering. It announces
+    // nothing when it starts to, so this polls.
     platform::KeyLookup k;
     for (int i = 0; i < 200; ++i) {
       k = store->Find("availability-probe");
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
   if (cmd == "find" || cmd == "create") {
     platform::KeyLookup k = cmd == "find" ? store->Find(argv[2]) : store->FindOrCreate(argv[2]);
     // A keyring daemon just started may not have published its login
-    // keyring yet: a creation tries again for a few seconds.
+    // keyring yet: a creation tries again for a few seconds (polling: the
+    // daemon announces nothing when it has).
     for (int i = 0; cmd == "create" && !k.key && !k.missing && k.error.find("does not exist") != std::string::npos && i < 50; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       k = store->FindOrCreate(argv[2]);

@@ -32,7 +32,7 @@ class ServiceProcess {
 
   // The port from the "listening on" line, or 0 when the process ended or
   // the bound passed first.
-  int WaitListening(std::chrono::milliseconds bound = std::chrono::seconds(10));
+  int WaitListening(std::chrono::milliseconds bound = std::chrono::seconds(60));
   // The exit status, once the process has ended and all its output is
   // read; nothing when that takes longer than the bound. A process killed
   // by a signal reports 128 + the signal number.

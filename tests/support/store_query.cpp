@@ -1,5 +1,6 @@
 #include "tests/support/store_query.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace testsupport {
@@ -25,6 +26,23 @@ std::vector<std::vector<std::string>> QueryStore(const std::filesystem::path& da
   }
   sqlite3_finalize(stmt);
   sqlite3_close(db);
+  return rows;
+}
+
+std::vector<std::vector<std::string>> QueryPostgres(const std::string& url, const std::string& sql) {
+  std::vector<std::vector<std::string>> rows;
+  PGconn* conn = PQconnectdb(url.c_str());
+  PGresult* result = PQstatus(conn) == CONNECTION_OK ? PQexec(conn, sql.c_str()) : nullptr;
+  if (result && PQresultStatus(result) == PGRES_TUPLES_OK) {
+    for (int row = 0; row < PQntuples(result); ++row) {
+      std::vector<std::string> columns;
+      for (int column = 0; column < PQnfields(result); ++column)
+        columns.push_back(PQgetisnull(result, row, column) ? "NULL" : PQgetvalue(result, row, column));
+      rows.push_back(std::move(columns));
+    }
+  }
+  PQclear(result);
+  PQfinish(conn);
   return rows;
 }
 

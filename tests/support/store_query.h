@@ -12,4 +12,8 @@ namespace testsupport {
 // when the file cannot be opened or the query does not prepare.
 std::vector<std::vector<std::string>> QueryStore(const std::filesystem::path& database, const std::string& sql);
 
+// The same for a service on PostgreSQL: url is its postgresql:// address.
+// No rows when the server cannot be reached or the query fails.
+std::vector<std::vector<std::string>> QueryPostgres(const std::string& url, const std::string& sql);
+
 }  // namespace testsupport

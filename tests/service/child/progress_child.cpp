@@ -5,11 +5,11 @@
 // killed.
 //
 //   progress_child DATA_DIR API_ROOT TOKEN PLAYER_RECORD_JSON LEVEL STARS
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +20,7 @@
 #include "service/player.h"
 #include "service/service_base_scene.h"
 #include "shell/config.h"
+#include "tests/support/frame_steps.h"
 
 int main(int argc, char** argv) {
   if (argc != 7) {
@@ -48,8 +49,11 @@ int main(int argc, char** argv) {
   Lumora::API::Player::SaveStageProgress(level, stars);
   std::fprintf(stderr, "queued\n");
   std::fflush(stderr);
+  // Frames go on while the send is out, each waiting on the transfer's
+  // sockets (the service never answers); with nothing left in flight there
+  // is nothing for a frame to do, so the process waits for its kill.
   for (;;) {
-    engine.Step(1.0 / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testsupport::StepWithTransport(engine);
+    if (engine.http()->InFlight() == 0) ::pause();
   }
 }
