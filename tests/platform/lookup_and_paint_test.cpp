@@ -41,6 +41,17 @@ struct FixedOnly : platform::ComponentOf<FixedOnly> {
 };
 struct Idle : platform::ComponentOf<Idle> {};
 
+// A scene holding one full-screen canvas, loaded; returns the canvas.
+Object* LoadCanvas(platform::Engine& engine) {
+  engine.RegisterScene("Screen", [](platform::Scene& s) {
+    Object* canvas = platform::Engine::Current()->CreateObjectIn(s, "canvas");
+    canvas->AddComponent<platform::RectTransform>()->Stretch();
+    canvas->AddComponent<platform::Canvas>();
+  });
+  engine.LoadSceneNow("Screen");
+  return engine.FindByName("canvas");
+}
+
 TEST_F(World2DTest, TypeLookupsSeeComponentsAddedDisabledAndDestroyedSinceTheLastLookup) {
   Object* a = Make("a", {0, 0, 0});
   auto* first = a->AddComponent<platform::SpriteRenderer>();
@@ -64,13 +75,7 @@ TEST_F(World2DTest, TypeLookupsSeeComponentsAddedDisabledAndDestroyedSinceTheLas
 }
 
 TEST_F(World2DTest, CanvasGraphicsFarOffTheCanvasPaintNothingAndThoseNearItPaint) {
-  engine.RegisterScene("Screen", [](platform::Scene& s) {
-    Object* canvas = platform::Engine::Current()->CreateObjectIn(s, "canvas");
-    canvas->AddComponent<platform::RectTransform>()->Stretch();
-    canvas->AddComponent<platform::Canvas>();
-  });
-  engine.LoadSceneNow("Screen");
-  Object* canvas = engine.FindByName("canvas");
+  Object* canvas = LoadCanvas(engine);
   struct Case {
     const char* name;
     platform::Vec2 centre;  // a 100 x 100 panel, in canvas units
@@ -174,13 +179,7 @@ TEST_F(World2DTest, FrameStepsReachTheComponentsThatHaveWorkInThemInCreationOrde
 }
 
 TEST_F(World2DTest, ThePainterFollowsTheComponentsOfAnObjectAsTheyComeAndGo) {
-  engine.RegisterScene("Screen", [](platform::Scene& s) {
-    Object* canvas = platform::Engine::Current()->CreateObjectIn(s, "canvas");
-    canvas->AddComponent<platform::RectTransform>()->Stretch();
-    canvas->AddComponent<platform::Canvas>();
-  });
-  engine.LoadSceneNow("Screen");
-  Object* o = platform::CreateUIObject(engine, "box", engine.FindByName("canvas"));
+  Object* o = platform::CreateUIObject(engine, "box", LoadCanvas(engine));
   platform::RectTransform::Of(*o)->Place({0.5f, 0.5f}, {0, 0}, {200, 100});
   auto* first = o->AddComponent<platform::Panel>();
   first->color = {1, 0, 0, 1};
@@ -219,15 +218,10 @@ TEST_F(World2DTest, ThePainterFollowsTheComponentsOfAnObjectAsTheyComeAndGo) {
 }
 
 TEST_F(World2DTest, AGroupThatKeepsItsPartsInsideIsSkippedWholeOnlyWhereNoneOfThemWouldPaint) {
-  engine.RegisterScene("Screen", [](platform::Scene& s) {
-    Object* canvas = platform::Engine::Current()->CreateObjectIn(s, "canvas");
-    canvas->AddComponent<platform::RectTransform>()->Stretch();
-    canvas->AddComponent<platform::Canvas>();
-  });
-  engine.LoadSceneNow("Screen");
+  Object* canvas = LoadCanvas(engine);
   // A 100 x 100 group with a glow 20 past its edges, a small badge at a
   // corner and a label; the group promises its parts stay within 20.
-  Object* group = platform::CreateUIObject(engine, "group", engine.FindByName("canvas"));
+  Object* group = platform::CreateUIObject(engine, "group", canvas);
   auto* rt = platform::RectTransform::Of(*group);
   rt->anchorMin = rt->anchorMax = {0, 0};
   rt->sizeDelta = {100, 100};
