@@ -196,7 +196,11 @@ TEST_F(PlacementEndToEnd, AChildPassesEveryPlacementStageAndStartsInWorldTwo) {
     EXPECT_EQ(StageText(), "World 2 - Placement Test");
     EXPECT_EQ(GameUtils::curLives, 2) << "two lives for the whole test";
     EXPECT_EQ(Marblemoor::WorldBuilder::mostRecentStage, stage.id);
-    if (std::string(stage.id) == "103") Shots("placement-true-or-false");
+    if (auto* tf = dynamic_cast<GameTrueOrFalse*>(g)) {
+      ASSERT_TRUE(RunUntil([&] { return tf->awaitingAnswer(); }));
+      RunFor(0.5);
+      Shots("placement-true-or-false");  // half-way: two hearts for the whole test
+    }
     for (int i = 0; i < 3; ++i) Answer(g, true);
     answered += 3;
     EXPECT_EQ(GameUtils::placementQuestionsTotal, answered) << "answers count over the whole test";
