@@ -175,7 +175,12 @@ void AudioController::Correct() { PlayEFX(FeedbackBank::GetTone("positive")); }
 void AudioController::Incorrect() { PlayEFX(FeedbackBank::GetTone("negative")); }
 
 void AudioController::Instruction() {
-  if (AudioHooks::stageInstruction) PlayEFX(AudioHooks::stageInstruction());
+  if (!AudioHooks::stageInstruction) return;
+  const Clip clip = AudioHooks::stageInstruction();
+  PlayEFX(clip);
+  // The stage's guide, the beaver of the demonstration, says it (nothing
+  // happens when no beaver is about).
+  if (clip) animate_Speaking(clip->length(), Actor::beaver);
 }
 
 // --- Fades ----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/backgrounds/theme_scenery.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
@@ -43,13 +44,25 @@ ArtArray ByWorld(const std::string& folder, int side) {
   return out;
 }
 
+// A world's scenery on the stage map: the clouds, the hills and the world's
+// own props, layers that repeat sideways and slide at their own depths as
+// the map scrolls (nearest first in the parallax). Its pictures are drawn
+// when it is spawned. The hills and clouds are those of the theme the
+// world's props are drawn for; the stage map swaps them for the world's
+// actual theme.
 platform::Object* SceneryTemplate(platform::Engine& engine, int world) {
   platform::Object* t = engine.CreateTemplate("WorldScenery" + WorldKey(world).substr(5));
   t->AddComponent<platform::RectTransform>()->Stretch();
-  auto* image = t->AddComponent<platform::Image>();
+  auto* image = t->AddComponent<LayeredImage>();
   image->raycastTarget = false;
-  auto* source = t->AddComponent<ResourceImage>();
-  source->resource = "ThemeArt/WorldScenery/" + WorldKey(world);
+  auto* parallax = t->AddComponent<Parallax>();
+  parallax->parallaxDamp = 0.2f;
+  parallax->layers = {{kNearLayer}, {kHillsLayer}, {kDriftLayer}};
+  const std::string theme(kThemeNames[static_cast<size_t>(world - 1) % kThemeNames.size()]);
+  auto* source = t->AddComponent<SceneryLayers>();
+  source->layers = {{kDriftLayer, SceneryLayerPath(theme, "drift")},
+                    {kHillsLayer, SceneryLayerPath(theme, "hills")},
+                    {kNearLayer, "ThemeArt/WorldScenery/" + WorldKey(world)}};
   source->maxSide = kScreenSide;
   return t;
 }

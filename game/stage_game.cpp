@@ -8,6 +8,8 @@
 #include "platform/reachability.h"
 #include "service/content_apis.h"
 #include "service/stage_attempt_api.h"
+#include "shell/event_constants.h"
+#include "shell/event_manager.h"
 #include "shell/reachability_setup.h"
 #include "shell/ui_controller.h"
 #include "shell/ui_route_controller.h"
@@ -230,6 +232,13 @@ void StageGame::WrongOptionDropped(Option& option) {
   }
   if (auto* audio = AudioController::getInstance()) audio->Instruction();
   if (wrongThisQuestion >= 2) StartRoutine(GreyWrongOptions(kHintDelay));
+}
+
+void StageGame::ScoreQuestion() {
+  const bool clean = wrongThisQuestion == 0;
+  EventManager::TriggerEvent(
+      std::string(clean ? EventConstants::questionComplete : EventConstants::questionCompleteImperfect));
+  GameUtils::Correct(clean ? 1.f : 0.5f);
 }
 
 Routine StageGame::GreyWrongOptions(float delay) {

@@ -110,6 +110,9 @@ class StageGame : public platform::Component {
   // later (the usage event "<game>.optionsDisabled"). Out of lives, the
   // stage completes.
   void WrongOptionDropped(Option& option);
+  // A question answered in full: "questionComplete" and a whole score, or
+  // "questionCompleteImperfect" and half of one after a wrong answer to it.
+  void ScoreQuestion();
   // Completion: launches the stage rules' game-complete routine once.
   void GameOver();
   // The stage's instruction clip's length in seconds (0 without one).

@@ -1,7 +1,10 @@
 #include "game/stage_scene.h"
 
 #include "game/game_utils.h"
+#include "audio/characters/character_view.h"
+#include "audio/characters/rigs.h"
 #include "game/effects_on_event.h"
+#include "game/option.h"
 #include "game/stage_game.h"
 #include "platform/camera.h"
 #include "platform/particles.h"
@@ -68,6 +71,20 @@ void BuildDemo(Object* canvas, StageSceneParts& parts) {
   auto* cardPanel = AddPanel(card, Palette::Cream, 48);
   cardPanel->outlineWidth = 8;
   cardPanel->outline = Color::Rgb(120, 100, 140);
+  // The beaver, sitting by its log, says the instruction (its mouth moves
+  // while it plays); it lives only while the demonstration shows.
+  Engine& e = *Engine::Current();
+  Object* guide = e.CreateObjectIn(*card->scene(), "guideStage");
+  guide->SetLocalPosition({1000, 0, 0});
+  Object* beaver = BuildBeaver(e, {{0, 0, 0}, 3, guide});
+  Object* log = BuildProp(e, Actor::log, {{0, 0, 0}, 3, guide});
+  for (auto [name, rig, pos, side] : {std::tuple{"guideLog", log, Vec2{300, 70}, 170.f},
+                                      std::tuple{"guideBeaver", beaver, Vec2{150, 130}, 250.f}}) {
+    auto* view = MakeBox(card, name, {0, 0}, pos, {side, side})->AddComponent<CharacterView>();
+    view->subject = rig->SelfRef();
+    view->worldHeight = 3.1f;
+    view->subjectFollowsView = true;
+  }
   Object* close = MakeBox(card, "demoClose", {0.5f, 0}, {0, 150}, {220, 220});
   AddImage(close, "Interface/playButton", 224);
   parts.demoClose = close->AddComponent<Button>();
@@ -84,12 +101,7 @@ StageSceneParts BuildStageScene(Scene& scene, const std::string& theme) {
   parts.camera->SetPosition({0, 0, -10});
   parts.camera->AddComponent<Camera>();
 
-  Object* bg = e.CreateObjectIn(scene, "background");
-  bg->SetPosition({0, 0, 50});
-  parts.background = bg->AddComponent<SpriteRenderer>();
-  parts.background->sprite = LoadSpriteResource("ThemeArt/Backgrounds/" + theme, 1280);
-  parts.background->size = {1920.f / 108, 1080.f / 108};
-  parts.background->preserveAspect = false;
+  parts.background = BuildThemeBackdrop(scene, theme).quad;
 
   parts.templates = e.CreateObjectIn(scene, "templates");
   parts.templates->SetActive(false);
@@ -105,6 +117,32 @@ StageSceneParts BuildStageScene(Scene& scene, const std::string& theme) {
   page->prefs.displayBar = false;
   page->prefs.displayBagBtn = true;  // hearts from the backpack
   return parts;
+}
+
+Object* BuildThemedOptionTemplate(Object* templates, const std::string& name, OptionLook look) {
+  look.skin.clear();
+  Object* t = BuildOptionTemplate(templates, name, look);
+  if (Object* plate = t->GetComponent<Option>()->background.get()) plate->SetActive(false);
+  return t;
+}
+
+TouchArea2D* AddOptionBounds(Scene& scene, Rect area) {
+  Object* o = Engine::Current()->CreateObjectIn(scene, "optionBounds");
+  const Vec2 middle = area.Center();
+  o->SetPosition({middle.x, middle.y, 5});
+  auto* bounds = o->AddComponent<TouchArea2D>();
+  bounds->size = {area.w, area.h};
+  bounds->SetEnabled(false);  // it measures; it takes no touches
+  return bounds;
+}
+
+TouchArea2D* AddDropArea(Scene& scene, const std::string& name, Vec3 at, Vec2 size) {
+  Object* o = Engine::Current()->CreateObjectIn(scene, name);
+  o->SetPosition(at);
+  auto* drop = o->AddComponent<TouchArea2D>();
+  drop->size = size;
+  drop->isTrigger = true;
+  return drop;
 }
 
 EffectsOnEvent* AddCheers(Scene& scene, Object* templates, Vec3 at, std::string_view event) {

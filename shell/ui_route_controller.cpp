@@ -36,6 +36,8 @@ const RouteSpec kRoutes[] = {
     {"GoTo_StageSelect", "StageSelect", "Checking the map...", nullptr},
     {"GoTo_GameComplete", "GameComplete", nullptr, nullptr},
     {"GoTo_EndScene", "EndScene", "Loading animation...", nullptr},
+    // Reginald's caves, opened from the jar on a cave world's stage map.
+    {"GoTo_Caves", "Caves", nullptr, nullptr},
 };
 }  // namespace
 

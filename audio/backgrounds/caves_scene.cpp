@@ -3,10 +3,14 @@
 #include "audio/backgrounds/layered_material.h"
 #include "audio/backgrounds/parallax.h"
 #include "audio/backgrounds/reginald.h"
+#include "audio/backgrounds/seek_on_tap.h"
 #include "audio/characters/rigs.h"
 #include "platform/camera.h"
 #include "platform/image.h"
 #include "platform/particles.h"
+#include "platform/touch_area.h"
+#include "shell/page_visit.h"
+#include "shell/widgets.h"
 
 namespace Marblemoor {
 
@@ -29,7 +33,9 @@ Object* Spot(Engine& e, Object* parent, const std::string& name, Vec3 at) {
   return o;
 }
 
-void BuildCaves(Scene& scene) {
+}  // namespace
+
+void BuildCavesStage(Scene& scene) {
   Engine& e = *Engine::Current();
   Object* cam = e.CreateObjectIn(scene, "Main Camera");
   cam->SetTag("MainCamera");
@@ -106,9 +112,27 @@ void BuildCaves(Scene& scene) {
   curr->GetComponent<SpriteRenderer>()->sprite = c->hideOptions[0].sprite;
   next->GetComponent<SpriteRenderer>()->sprite = c->hideOptions[0].sprite;
   c->lerpTime = 1.5f;
-}
-}  // namespace
 
-void RegisterCavesScene(Engine& engine) { engine.RegisterScene("Caves", [](Scene& s) { BuildCaves(s); }); }
+  // A tap on the jar sends Reginald to his next hiding place.
+  auto* jarArea = currJar->AddComponent<TouchArea2D>();
+  jarArea->size = {2.2f, 2.8f};
+  currJar->AddComponent<SeekOnTap>();
+  // Two fireflies light the cave.
+  BuildProp(e, Actor::firefly, {{-2.6f, 2.4f, 0.2f}, 1.3f, nullptr, "firefly0"});
+  BuildProp(e, Actor::firefly, {{4.6f, 3.1f, 0.2f}, 1.1f, nullptr, "firefly1"});
+}
+
+void RegisterCavesScene(Engine& engine) {
+  engine.RegisterScene("Caves", [](Scene& s) {
+    BuildCavesStage(s);
+    // A screen of its own: the back button returns to where the child came
+    // from.
+    Object* canvas = Lumora::UI::MakeCanvas(s, "CavesCanvas", 0);
+    canvas->SetTag("UIScreen");
+    auto* visit = canvas->AddComponent<Lumora::UI::PageVisit>();
+    visit->prefs.displayBackButton = true;
+    visit->prefs.displayBar = false;
+  });
+}
 
 }  // namespace Marblemoor

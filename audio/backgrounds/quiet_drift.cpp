@@ -23,12 +23,15 @@ void QuietDrift::SetDrift(bool on) {
 }
 
 void QuietDrift::Update() {
-  if (World2D* w = World2D::Of(engine())) {
+  World2D* w = World2D::Of(engine());
+  if (w) {
     const Vec2 now = w->pointerScreen();
     if (w->pointerHeld() || now.x != lastPointer_.x || now.y != lastPointer_.y) lastInput_ = engine().time();
     lastPointer_ = now;
   }
-  SetDrift(engine().time() - lastInput_ < quietSeconds);
+  bool on = engine().time() - lastInput_ < quietSeconds;
+  if (onlyWhileWorldMoves) on = on && w && w->Animating();
+  SetDrift(on);
 }
 
 }  // namespace Marblemoor

@@ -17,7 +17,12 @@ namespace Marblemoor {
 std::shared_ptr<const platform::AnimatorController> ReginaldController(float groundHeight);
 platform::Object* BuildReginald(platform::Engine& e, const RigOptions& o, float groundHeight);
 
-// Registers the scene "Caves".
+// The caves without the screen around them: the layered cave, the two
+// hiding places, the jar (a tap on it starts the transition), Reginald,
+// two fireflies and the BackgroundController.
+void BuildCavesStage(platform::Scene& scene);
+// Registers the screen "Caves" (route "GoTo_Caves"): the stage and the
+// screen's PageVisit, with the back button.
 void RegisterCavesScene(platform::Engine& engine);
 
 }  // namespace Marblemoor

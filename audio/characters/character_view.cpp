@@ -16,6 +16,16 @@ void CharacterView::Awake() {
   camera_ = MakeRef(o->AddComponent<Camera>());
 }
 
+void CharacterView::OnEnable() {
+  if (subjectFollowsView)
+    if (Object* s = subject.get()) s->SetActive(true);
+}
+
+void CharacterView::OnDisable() {
+  if (subjectFollowsView)
+    if (Object* s = subject.get()) s->SetActive(false);
+}
+
 Vec3 CharacterView::ToWorld(Vec2 q) const {
   Camera* cam = camera_.get();
   if (!cam || lastRect_.h <= 0) return {};

@@ -15,6 +15,9 @@ class CharacterView : public platform::ComponentOf<CharacterView, platform::Grap
   platform::Ref<platform::Object> subject;
   float worldHeight = 4;
   platform::Vec2 focusOffset{0, 0};
+  // The subject is active only while this view is (a rig seen nowhere else
+  // rests, and costs nothing, while its view is hidden).
+  bool subjectFollowsView = false;
 
   CharacterView() { raycastTarget = false; }
   // A canvas point in the subject's world, through the rectangle last painted.
@@ -24,6 +27,8 @@ class CharacterView : public platform::ComponentOf<CharacterView, platform::Grap
 
  protected:
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   platform::Ref<platform::Camera> camera_;

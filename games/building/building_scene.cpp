@@ -77,13 +77,8 @@ void BuildBuildingScene(Scene& scene) {
   look.textY = -0.5f;
   look.fontSize = 0.9f;
   look.draggable = true;
-  // The tile art comes from the theme art (drawn once for the run) when
-  // the scene is created; the template itself draws none.
-  OptionLook bare = look;
-  bare.skin.clear();
-  Object* tile = BuildOptionTemplate(parts.templates, "BuildingTile", bare);
-  // The tile's pale middle carries the letter; no plate behind it.
-  if (Object* plate = tile->GetComponent<Option>()->background.get()) plate->SetActive(false);
+  // The tile art comes from the theme art (drawn once for the run).
+  Object* tile = BuildThemedOptionTemplate(parts.templates, "BuildingTile", look);
   Object* slot = BuildSlotTemplate(parts.templates);
 
   AnswerBubbleLook bubbleLook;
@@ -93,19 +88,9 @@ void BuildBuildingScene(Scene& scene) {
   bubbleLook.fontSize = 0.9f;
   Answer* bubble = BuildAnswerBubble(scene, "answer", bubbleLook);
 
-  Object* tileArea = e.CreateObjectIn(scene, "optionBounds");
-  const Vec2 middle = kTileArea.Center();
-  tileArea->SetPosition({middle.x, middle.y, 5});
-  auto* tileBounds = tileArea->AddComponent<TouchArea2D>();
-  tileBounds->size = {kTileArea.w, kTileArea.h};
-  tileBounds->SetEnabled(false);  // it measures; it takes no touches
-
-  Object* dropArea = e.CreateObjectIn(scene, "targetBounds");
-  dropArea->SetPosition({0, kTile / 2 - 4.5f, 5});
-  auto* drop = dropArea->AddComponent<TouchArea2D>();
+  TouchArea2D* tileBounds = AddOptionBounds(scene, kTileArea);
   // Over the slots only: the tiles at home stay off it.
-  drop->size = {kTile, kTile + 0.2f};
-  drop->isTrigger = true;
+  TouchArea2D* drop = AddDropArea(scene, "targetBounds", {0, kTile / 2 - 4.5f, 5}, {kTile, kTile + 0.2f});
 
   BuildDemoCard(parts.demoCard);
 

@@ -315,8 +315,7 @@ void GameBuilding::LockAll() {
 }
 
 void GameBuilding::Correct() {
-  Trigger(wrongThisQuestion == 0 ? EventConstants::questionComplete : EventConstants::questionCompleteImperfect);
-  GameUtils::Correct(wrongThisQuestion == 0 ? 1.f : 0.5f);
+  ScoreQuestion();
   Trigger(EventConstants::questionCorrect);
   if (Answer* a = answer.get())
     if (Object* b = a->bubble.get()) b->SetActive(false);

@@ -69,8 +69,7 @@ void BuildCollectionScene(Scene& scene) {
   game->optionTemplates = {tmpl->SelfRef()};
   if (Option* option = tmpl->GetComponent<Option>()) game->optionArt = option->skin;
   game->monsterWM = MakeRef(monster.animator);
-  game->monsterPicture = MakeRef(monster.neutral);
-  game->monsterHappyPicture = MakeRef(monster.happy);
+  game->monsterRig = monster.monster->SelfRef();
   game->monsterAnswer = MakeRef(monster.answer);
   game->target = monster.root->SelfRef();
   game->background = MakeRef(parts.background);

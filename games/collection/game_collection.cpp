@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/audio_controller.h"
+#include "audio/characters/monster_rig.h"
 #include "content/art_by_theme.h"
 #include "content/asset_manager.h"
 #include "content/item_bank.h"
@@ -32,8 +33,7 @@ void GameCollection::OnCloned(const CloneMap& map) {
   for (auto& t : optionTemplates) t = map.Remap(t);
   optionArt = map.Remap(optionArt);
   monsterWM = map.Remap(monsterWM);
-  monsterPicture = map.Remap(monsterPicture);
-  monsterHappyPicture = map.Remap(monsterHappyPicture);
+  monsterRig = map.Remap(monsterRig);
   monsterAnswer = map.Remap(monsterAnswer);
   target = map.Remap(target);
   for (auto& d : demoOptions) d = map.Remap(d);
@@ -47,8 +47,7 @@ void GameCollection::PrepareScene() {
   ClearAnswerMarker();
   ArtByTheme* art = ArtByTheme::getInstance();
   if (!art) return;
-  if (SpriteRenderer* bg = background.get())
-    if (auto sprite = art->GetBackgroundByTheme(StageTheme())) bg->sprite = sprite;
+  SetFarPicture(background.get(), art->GetBackgroundByTheme(StageTheme()));
   if (auto treat = art->GetCollectionArtByWorld(StageWorld())) {
     if (SpriteRenderer* o = optionArt.get()) o->sprite = treat;
     for (auto& d : demoOptions)
@@ -62,24 +61,19 @@ void GameCollection::Awake() {
 }
 
 void GameCollection::SetMonsterArt() {
-  std::shared_ptr<const Sprite> neutral, happy;
-  if (AssetManager* assets = AssetManager::GetInstance())
-    if (auto rig = assets->GetWorldAnims(stage.worldID); rig && rig->monsterAnim) {
-      neutral = rig->monsterAnim->Pose("neutral");
-      happy = rig->monsterAnim->Pose("happy");
-    }
   // Until the world's bundle has loaded, the built-in pictures of the
   // same monster.
   const std::string name = GameUtils::MonsterOfWorld(stage.worldID);
-  if (ArtByTheme::GetIndexByMonster(name) >= 0) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (!neutral) neutral = LoadSpriteResource("ThemeArt/Monsters/" + lower + "/neutral", 512);
-    if (!happy) happy = LoadSpriteResource("ThemeArt/Monsters/" + lower + "/happy", 512);
-  }
-  if (SpriteRenderer* m = monsterPicture.get(); m && neutral) m->sprite = neutral;
-  if (SpriteRenderer* m = monsterHappyPicture.get(); m && happy) m->sprite = happy;
-  if (Image* d = demoMonster.get(); d && happy) d->sprite = happy;
+  if (Object* m = monsterRig.get(); m && ArtByTheme::GetIndexByMonster(name) >= 0)
+    SetMonsterPoses(*m, BuiltInMonsterPoses(name));
+  std::shared_ptr<const MonsterAnim> bundle;
+  if (AssetManager* assets = AssetManager::GetInstance()) bundle = assets->GetWorldAnims(stage.worldID);
+  if (Object* m = monsterRig.get(); m && bundle && bundle->monsterAnim)
+    SetMonsterPoses(*m, [set = bundle->monsterAnim](const std::string& pose) { return set->Pose(pose); });
+  if (Image* d = demoMonster.get())
+    if (Object* m = monsterRig.get())
+      if (Object* happy = m->FindChild("rig/happy"))
+        if (auto* s = happy->GetComponent<SpriteRenderer>(); s && s->sprite) d->sprite = s->sprite;
 }
 
 void GameCollection::SetQuestions(const nlohmann::json& items) {
@@ -197,10 +191,7 @@ void GameCollection::SubmissionAttempt(Option& option) {
 }
 
 void GameCollection::CorrectComplete() {
-  const bool clean = wrongThisQuestion == 0;
-  EventManager::TriggerEvent(
-      std::string(clean ? EventConstants::questionComplete : EventConstants::questionCompleteImperfect));
-  GameUtils::Correct(clean ? 1.f : 0.5f);
+  ScoreQuestion();
   if (Answer* a = monsterAnswer.get())
     if (Object* b = a->bubble.get()) b->SetActive(false);
   StartRoutine(PauseAndLoadNewQuestion(true));

@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "audio/backgrounds/theme_scenery.h"
 #include "game/answer.h"
 #include "game/option_template.h"
 #include "game/stage_game.h"
@@ -32,13 +33,12 @@ class GameCollection : public platform::ComponentOf<GameCollection, StageGame> {
   std::vector<platform::Ref<platform::Object>> optionTemplates;
   platform::Ref<platform::SpriteRenderer> optionArt;  // takes the world's treat
   platform::Ref<platform::Animator> monsterWM;         // takes "eat"
-  platform::Ref<platform::SpriteRenderer> monsterPicture;
-  platform::Ref<platform::SpriteRenderer> monsterHappyPicture;
+  platform::Ref<platform::Object> monsterRig;          // the world monster's rig: its faces
   platform::Ref<Answer> monsterAnswer;
   platform::Ref<platform::Object> target;              // the drop area: the monster
   std::vector<platform::Ref<platform::Image>> demoOptions;
   platform::Ref<platform::Image> demoMonster;
-  platform::Ref<platform::SpriteRenderer> background;
+  platform::Ref<LayeredQuad> background;  // the far layer takes the theme art's background
   OptionLook look;
 
   // State.

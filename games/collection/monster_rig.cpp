@@ -1,5 +1,7 @@
 #include "games/collection/monster_rig.h"
 
+#include "audio/characters/monster_rig.h"
+
 #include "game/effects_on_click.h"
 #include "game/option_template.h"
 #include "platform/image.h"
@@ -8,33 +10,6 @@
 namespace Marblemoor {
 
 using namespace platform;
-
-std::shared_ptr<const AnimatorController> MonsterAnimatorController() {
-  static std::shared_ptr<const AnimatorController> controller = [] {
-    auto c = std::make_shared<AnimatorController>();
-    c->name = "MonsterController";
-    c->parameters = {{"eat", AnimParamType::Trigger}};
-    auto idle = std::make_shared<AnimClip>();
-    idle->name = "breathe";
-    idle->length = 3;
-    idle->loop = true;
-    idle->sampleRate = 10;
-    idle->tracks = {{"body", AnimProperty::ScaleY, {{0, 1}, {1.5f, 1.03f}, {3, 1}}}};
-    auto eat = std::make_shared<AnimClip>();
-    eat->name = "eat";
-    eat->length = 0.8f;
-    eat->tracks = {{"body", AnimProperty::Scale, {{0, 1}, {0.15f, 1.14f}, {0.35f, 0.94f}, {0.55f, 1.06f}, {0.8f, 1}}},
-                   {"body/neutral", AnimProperty::Active, {{0, 0}, {0.75f, 0}, {0.8f, 1}}},
-                   {"body/happy", AnimProperty::Active, {{0, 1}, {0.75f, 1}, {0.8f, 0}}}};
-    AnimLayer base;
-    base.states = {{"Idle", idle}, {"Eat", eat}};
-    using M = AnimCondition::Mode;
-    base.transitions = {{"", "Eat", {{"eat", M::If}}}, {"Eat", "Idle", {}, true, 1}};
-    c->layers.push_back(base);
-    return c;
-  }();
-  return controller;
-}
 
 namespace {
 Answer* BuildSpeechBubble(Engine& e, Object* parent, Vec3 at) {
@@ -105,22 +80,11 @@ MonsterRig BuildMonster(Scene& scene, Vec3 at, float size) {
   rig.root = e.CreateObjectIn(scene, "monster");
   rig.root->SetTag("Monster");
   rig.root->SetPosition(at);
-  Object* body = e.CreateObject("body", rig.root);
-  // Pivot at the feet, so a breath and a chomp grow upwards.
-  body->SetLocalPosition({0, -size / 2, 0});
-  for (const char* face : {"neutral", "happy"}) {
-    Object* f = e.CreateObject(face, body);
-    f->SetLocalPosition({0, size / 2, 0});
-    auto* sprite = f->AddComponent<SpriteRenderer>();
-    sprite->size = {size, size};
-    (std::string(face) == "neutral" ? rig.neutral : rig.happy) = sprite;
-  }
-  rig.happy->object().SetActive(false);
+  rig.monster = BuildWorldMonster(e, {{0, 0, 0}, size, rig.root, "monsterRig"}, "");
   auto* area = rig.root->AddComponent<TouchArea2D>();
   area->size = {size * 0.7f, size * 0.8f};
   area->isTrigger = true;
-  rig.animator = rig.root->AddComponent<Animator>();
-  rig.animator->SetController(MonsterAnimatorController());
+  rig.animator = rig.monster->GetComponent<Animator>();
   rig.answer = BuildSpeechBubble(e, rig.root, {-0.4f, size / 2 + 1.45f, -0.5f});
   return rig;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The monster of the collection game: its picture over a drop area, a
-// happy face shown while it eats, and the speech bubble that shows the
-// item to collect.
+// The monster of the collection game: the world monster's rig over a drop
+// area (it chomps with its happy face on "eat"), and the speech bubble that
+// shows the item to collect.
 #include "game/answer.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
@@ -10,16 +10,11 @@
 namespace Marblemoor {
 
 struct MonsterRig {
-  platform::Object* root = nullptr;  // the drop area
-  platform::Animator* animator = nullptr;  // "eat"
-  platform::SpriteRenderer* neutral = nullptr;
-  platform::SpriteRenderer* happy = nullptr;
+  platform::Object* root = nullptr;        // the drop area
+  platform::Object* monster = nullptr;     // the rig (SetMonsterPoses gives its faces)
+  platform::Animator* animator = nullptr;  // the rig's: "eat"
   Answer* answer = nullptr;
 };
-
-// Parameter "eat" (trigger); states Idle (a slow breath) and Eat (a chomp
-// with the happy face).
-std::shared_ptr<const platform::AnimatorController> MonsterAnimatorController();
 
 MonsterRig BuildMonster(platform::Scene& scene, platform::Vec3 at, float size);
 // Lays the bubble's contents out once the item is shown: a picture and a

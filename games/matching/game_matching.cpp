@@ -59,8 +59,7 @@ void GameMatching::PrepareScene() {
     if (Object* b = a->bubble.get()) b->SetActive(false);
   const std::string theme = StageTheme();
   if (ArtByTheme* art = ArtByTheme::getInstance())
-    if (SpriteRenderer* bg = background.get())
-      if (ArtSprite picture = art->GetBackgroundByTheme(theme)) bg->sprite = picture;
+    SetFarPicture(background.get(), art->GetBackgroundByTheme(theme));
   SetAnswerVisuals(theme);
   SetOptionVisuals(theme);
 }
@@ -209,8 +208,7 @@ void GameMatching::SubmissionAttempt(Option& option) {
 }
 
 void GameMatching::Correct() {
-  Trigger(wrongThisQuestion == 0 ? EventConstants::questionComplete : EventConstants::questionCompleteImperfect);
-  GameUtils::Correct(wrongThisQuestion == 0 ? 1.f : 0.5f);
+  ScoreQuestion();
   if (Answer* a = answer.get())
     if (Object* b = a->bubble.get()) b->SetActive(false);
   StartRoutine(PauseAndLoadNewQuestion(true));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/backgrounds/theme_scenery.h"
 #include "content/art_picture.h"
 #include "game/answer_bubble.h"
 #include "game/option_template.h"
@@ -28,7 +29,7 @@ class GameMatching : public platform::ComponentOf<GameMatching, StageGame> {
   ArtPicture jarPicture;  // answerJar's picture, drawn when first shown
   std::vector<ArtPicture> answerSprites;  // for answerOther, drawn when first shown
   platform::Ref<platform::Object> target;  // the drop area; its animation takes "Accept"
-  platform::Ref<platform::SpriteRenderer> background;
+  platform::Ref<LayeredQuad> background;  // the far layer takes the theme art's background
   float optionScale = 1;
   platform::Ref<platform::TouchArea2D> optionBounds;
   platform::Ref<platform::Renderer2D> optionSizeRenderer;

@@ -72,10 +72,8 @@ void BuildMatchingScene(Scene& scene) {
   look.fontSize = 0.7f;
   look.draggable = true;
   // The ordinary option's art comes from the theme art (drawn once for the
-  // run) when the scene is created; the template itself draws none.
-  OptionLook bare = look;
-  bare.skin.clear();
-  Object* ordinary = BuildOptionTemplate(parts.templates, "MatchingOption", bare);
+  // run).
+  Object* ordinary = BuildThemedOptionTemplate(parts.templates, "MatchingOption", look);
   // The cave's gems are drawn at half size and shown at twice the scale.
   OptionLook caveLook = look;
   caveLook.skin = "ThemeArt/Options/Matching/cave";
@@ -85,16 +83,11 @@ void BuildMatchingScene(Scene& scene) {
   caveLook.textY = -0.4f;
   caveLook.fontSize = 0.35f;
   Object* cave = BuildOptionTemplate(parts.templates, "MatchingOptionCave", caveLook);
-  // The options' pale middles carry the words; no plates behind them.
-  for (Object* t : {ordinary, cave})
-    if (Object* plate = t->GetComponent<Option>()->background.get()) plate->SetActive(false);
+  // The gems' pale middles carry the words; no plates behind them.
+  if (Object* plate = cave->GetComponent<Option>()->background.get()) plate->SetActive(false);
 
   // The receptacle: its pictures move with the drop area's animation.
-  Object* target = e.CreateObjectIn(scene, "target");
-  target->SetPosition(kReceptacleAt);
-  auto* drop = target->AddComponent<TouchArea2D>();
-  drop->size = {kReceptacle * 1.4f, kReceptacle * 1.4f};
-  drop->isTrigger = true;
+  Object* target = &AddDropArea(scene, "target", kReceptacleAt, {kReceptacle * 1.4f, kReceptacle * 1.4f})->object();
   auto* anim = target->AddComponent<Animator>();
   anim->SetController(OptionAnimatorController());
   Object* body = e.CreateObject("object", target);
@@ -109,12 +102,7 @@ void BuildMatchingScene(Scene& scene) {
   bubbleLook.fontSize = 0.9f;
   Answer* bubble = BuildAnswerBubble(scene, "answer", bubbleLook);
 
-  Object* optionArea = e.CreateObjectIn(scene, "optionBounds");
-  const Vec2 middle = kOptionArea.Center();
-  optionArea->SetPosition({middle.x, middle.y, 5});
-  auto* bounds = optionArea->AddComponent<TouchArea2D>();
-  bounds->size = {kOptionArea.w, kOptionArea.h};
-  bounds->SetEnabled(false);  // it measures; it takes no touches
+  TouchArea2D* bounds = AddOptionBounds(scene, kOptionArea);
 
   // The demonstration shows the receptacle of this theme.
   std::string receptacle;

@@ -73,7 +73,7 @@ void BuildPairingScene(Scene& scene) {
   StageSceneParts parts = BuildStageScene(scene, theme);
   ArtSprite themed;
   if (auto* art = ArtByTheme::getInstance()) {
-    if (ArtSprite bg = art->GetBackgroundByTheme(theme)) parts.background->sprite = bg;
+    SetFarPicture(parts.background, art->GetBackgroundByTheme(theme));
     themed = art->GetPairingArt(theme);
   }
 

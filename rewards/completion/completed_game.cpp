@@ -1,5 +1,7 @@
 #include "rewards/completion/completed_game.h"
 
+#include "audio/characters/monster_rig.h"
+
 #include "audio/characters/actor_reference.h"
 #include "audio/characters/character_voice.h"
 #include "audio/feedback_bank.h"
@@ -51,11 +53,13 @@ void CompletedGame::Start() {
   if (AssetManager* assets = AssetManager::GetInstance()) anims = assets->GetWorldAnims(worldId);
   Log::Info("CompletedGame.Start(): " + (anims ? anims->monsterName : std::string("no monster set")));
   Log::Info("CompletedGame.Start(): " + std::to_string(worldId));
-  if (worldMonster) {
-    BundlePicture pose = anims && anims->monsterAnim ? anims->monsterAnim->Pose(row.trigger) : nullptr;
-    if (!pose && !world.monster.empty())
-      pose = LoadSpriteResource("ThemeArt/Monsters/" + world.monster + "/" + row.trigger, 512);
-    if (pose) worldMonster->sprite = pose;
+  if (Animator* monster = worldMonster.get()) {
+    // The built-in pictures of the world's monster until its bundle has
+    // loaded; then the bundle's.
+    SetMonsterPoses(monster->object(), BuiltInMonsterPoses(world.monster));
+    if (anims && anims->monsterAnim)
+      SetMonsterPoses(monster->object(), [set = anims->monsterAnim](const std::string& p) { return set->Pose(p); });
+    monster->SetTrigger(row.trigger);
   }
   const std::string& line = row.lines[static_cast<size_t>(Random::Range(0, static_cast<int>(row.lines.size())))];
   // The mascot says the line (its mouth moves while it plays) and cheers

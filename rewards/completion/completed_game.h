@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "audio/audio_controller.h"
+#include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "platform/usage.h"
@@ -27,7 +28,9 @@ class CompletedGame : public platform::ComponentOf<CompletedGame, Lumora::UI::Pa
   std::array<Clip, 6> masteredMusic, tryAgainMusic;
   platform::Ref<platform::Text> info, rewardText;
   platform::Ref<platform::Object> firstStar, secondStar, thirdStar, rewardPopup, chestAnimation, replay, next;
-  platform::Ref<platform::Image> worldMonster;
+  // The world monster's rig (shown on the card): takes the world's poses
+  // and the result's trigger ("happy" or "sad").
+  platform::Ref<platform::Animator> worldMonster;
 
   World world;
   std::optional<World> nextWorld;

@@ -1,5 +1,6 @@
 // The completion and end screens' objects.
 #include "audio/characters/character_view.h"
+#include "audio/characters/monster_rig.h"
 #include "audio/characters/rigs.h"
 #include "game/game_hooks.h"
 #include "platform/image.h"
@@ -31,6 +32,20 @@ Object* AddMascot(Scene& scene, Object* parent, Vec2 anchor, Vec2 pos, Vec2 size
   view->subject = tibo->SelfRef();
   view->worldHeight = 3.1f;
   return tibo;
+}
+
+// A world monster's rig, far from any camera like the mascot, shown in the
+// box given. `monster` names its built-in pictures (empty: none yet).
+Object* AddMonster(Scene& scene, Object* parent, const std::string& name, const std::string& monster, float x,
+                   Vec2 anchor, Vec2 pos, Vec2 size) {
+  Engine& e = *Engine::Current();
+  Object* holder = e.CreateObjectIn(scene, name + "Stage");
+  holder->SetLocalPosition({1000 + x, 40, 0});
+  Object* rig = BuildWorldMonster(e, {{0, 0, 0}, 3, holder, name}, monster);
+  auto* view = MakeBox(parent, name, anchor, pos, size)->AddComponent<CharacterView>();
+  view->subject = rig->SelfRef();
+  view->worldHeight = 3.1f;
+  return rig;
 }
 
 // A treasure chest drawn from rounded shapes, with Marbles peeking out.
@@ -117,8 +132,8 @@ void BuildCompletion(Scene& scene) {
     *stars[i] = gold->object().SelfRef();
   }
 
-  Image* monster = AddPicture(card, "worldMonster", "ThemeArt/Monsters/ack/neutral", {0.5f, 0.5f}, {-520, -170}, {380, 380}, 512);
-  game->worldMonster = MakeRef(monster);
+  Object* monster = AddMonster(scene, card, "worldMonster", "", 10, {0.5f, 0.5f}, {-520, -170}, {380, 380});
+  game->worldMonster = MakeRef(monster->GetComponent<Animator>());
 
   AddMascot(scene, canvas, {1, 0}, {-150, 150}, {300, 300});
 
@@ -161,10 +176,13 @@ void BuildEnd(Scene& scene) {
   AddPanel(bg, Palette::Sky)->raycastTarget = false;
   AddArtLayer(bg, "hills", "ThemeArt/Landing/hills_landing");
   AddText(MakeBox(canvas, "theEnd", {0.5f, 0.5f}, {0, 200}, {1400, 200}), "You did it!", 150, Palette::Berry);
+  // Four monsters cheer with the dancing mascot.
   const char* monsters[] = {"ack", "elp", "yeep", "zababa"};
-  for (int i = 0; i < 4; ++i)
-    AddPicture(canvas, std::string("monster") + monsters[i], std::string("ThemeArt/Monsters/") + monsters[i] + "/happy",
-               {0.5f, 0}, {-540.f + 360.f * i, 300}, {300, 300}, 512);
+  for (int i = 0; i < 4; ++i) {
+    Object* m = AddMonster(scene, canvas, std::string("monster") + monsters[i], monsters[i], 10.f + 5.f * i, {0.5f, 0},
+                           {-540.f + 360.f * i, 300}, {300, 300});
+    m->GetComponent<Animator>()->SetTrigger("happy");
+  }
   Object* tibo = AddMascot(scene, canvas, {0.5f, 0.5f}, {0, -60}, {320, 320});
   tibo->GetComponent<Animator>()->SetBool("Dance", true);
   Button* exit = MakeButton(canvas, "exitButton", "Worlds", {0.5f, 0}, {0, 110}, {340, 150}, Palette::Orange, 70);

@@ -8,6 +8,7 @@
 #include "audio/backgrounds/parallax.h"
 #include "audio/backgrounds/quiet_drift.h"
 #include "audio/backgrounds/reginald.h"
+#include "audio/backgrounds/theme_scenery.h"
 #include "characters_fixture.h"
 #include "platform/image.h"
 
@@ -155,6 +156,80 @@ TEST_F(BackgroundsTest, DriftStopsOnAScreenLeftAloneAndGoesOnAtTheNextTouch) {
   EXPECT_GT(OffsetX(p, 1), stopped);
 }
 
+// A mini-game's backdrop: the theme's four layers on one quad; only the
+// clouds drift, and only while something else on the screen moves, so a
+// screen the idle rule calls still paints the same frame again and again.
+TEST_F(BackgroundsTest, AMiniGameBackdropDriftsOnlyWhileTheRestOfTheScreenMoves) {
+  ThemeBackdrop b = BuildThemeBackdrop(*engine.sceneByName("World"), "sky");
+  ASSERT_NE(b.quad, nullptr);
+  const char* expected[][2] = {{kFarLayer, "ThemeArt/Backgrounds/sky"},
+                               {kDriftLayer, "ThemeArt/Scenery/sky/drift"},
+                               {kHillsLayer, "ThemeArt/Scenery/sky/hills"},
+                               {kNearLayer, "ThemeArt/Scenery/sky/near"}};
+  ASSERT_EQ(b.quad->material.layers.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {  // painted far to near
+    EXPECT_EQ(b.quad->material.layers[i].name, expected[i][0]);
+    ASSERT_TRUE(b.quad->material.layers[i].sprite) << expected[i][1];
+    EXPECT_EQ(b.quad->material.layers[i].sprite->name, expected[i][1]);
+  }
+  auto drift = [&] { return b.quad->material.Layer(kDriftLayer)->offset.x; };
+  auto still = [&] {
+    for (const char* l : {kFarLayer, kHillsLayer, kNearLayer})
+      if (b.quad->material.Layer(l)->offset.x != 0) return false;
+    return true;
+  };
+  auto paint = [&] {
+    DrawList d;
+    world->PaintWorld(d);
+    return d.Hash();
+  };
+
+  // Nothing else moves yet: no drift, the same frame.
+  const uint64_t idle = paint();
+  Run(2);
+  EXPECT_FLOAT_EQ(drift(), 0);
+  EXPECT_EQ(paint(), idle);
+
+  // An option bobbing: the clouds drift at their rate (canvas units of the
+  // 1920-wide screen a second), the other layers stay.
+  Object* option = engine.CreateObject("option");
+  option->AddComponent<ShapeRenderer>()->size = {1, 1};
+  auto clip = std::make_shared<AnimClip>();
+  clip->loop = true;
+  clip->length = 1;
+  clip->tracks.push_back({"", AnimProperty::PositionY, {{0, 0}, {0.5f, 0.2f}, {1, 0}}});
+  auto ctl = std::make_shared<AnimatorController>();
+  ctl->layers.push_back({"Base Layer", 1, "", {{"Idle", clip}}, {}});
+  option->AddComponent<Animator>()->SetController(ctl);
+  Frame();
+  const float start = drift();
+  Run(4);
+  EXPECT_NEAR(drift() - start, 4 * kBackdropDrift / 1920, 2.f / 60 * kBackdropDrift / 1920);
+  EXPECT_TRUE(still());
+
+  // The option goes: the clouds stop where they are, and every frame from
+  // then on is the same.
+  option->SetActive(false);
+  Frame();
+  const float stopped = drift();
+  const uint64_t before = paint();
+  for (int i = 0; i < 180; ++i) {
+    Frame();
+    ASSERT_EQ(paint(), before) << "frame " << i;
+  }
+  EXPECT_FLOAT_EQ(drift(), stopped);
+  // It comes back: so does the drift, from where it stopped.
+  option->SetActive(true);
+  Run(1);
+  EXPECT_NEAR(drift() - stopped, kBackdropDrift / 1920, 2.f / 60 * kBackdropDrift / 1920);
+  // A game changes the far picture (its theme art); the others stay.
+  SetFarPicture(b.quad, Picture(64, 36));
+  EXPECT_EQ(b.quad->material.Layer(kFarLayer)->sprite->rect.w, 64);
+  EXPECT_EQ(b.quad->material.Layer(kNearLayer)->sprite->name, "ThemeArt/Scenery/sky/near");
+  SetFarPicture(b.quad, nullptr);  // no picture: keeps the one it has
+  EXPECT_EQ(b.quad->material.Layer(kFarLayer)->sprite->rect.w, 64);
+}
+
 TEST_F(BackgroundsTest, TranslateOnMoveAndMatchYPlaneMoveTheAnimatedObject) {
   auto c = std::make_shared<AnimatorController>();
   c->parameters = {{"go", AnimParamType::Bool}, {"speed", AnimParamType::Float}};
@@ -188,7 +263,8 @@ class CavesTest : public chartest::CharactersTest {
  protected:
   void SetUp() override {
     CharactersTest::SetUp();
-    RegisterCavesScene(engine);
+    // The stage alone: no screen to unload the test's own scenes.
+    engine.RegisterScene("Caves", [](Scene& s) { BuildCavesStage(s); });
     engine.LoadSceneNow("Caves");
     Frame();
     controller = BackgroundController::instance;

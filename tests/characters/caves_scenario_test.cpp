@@ -92,7 +92,8 @@ class CavesScenario : public chartest::CharactersTest {
     AudioController::ResetSettings();
     engine.RegisterScene("Audio", [](Scene& s) { AddAudioToBaseScene(s); });
     engine.LoadSceneNow("Audio");
-    RegisterCavesScene(engine);
+    // The stage alone: no screen to unload the test's own scenes.
+    engine.RegisterScene("Caves", [](Scene& s) { BuildCavesStage(s); });
     engine.LoadSceneNow("Caves");
     CharacterVoice::Install();
     Frame();

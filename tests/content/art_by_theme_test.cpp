@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/backgrounds/theme_scenery.h"
 #include "content/theme_art_setup.h"
 #include "log_capture.h"
 #include "platform/engine.h"
@@ -27,6 +28,15 @@ int LinesExactly(const std::string& text) {
 }
 
 std::string NameOf(const ArtSprite& p) { return p ? p->name : "<none>"; }
+
+// The resource a scenery template names for one of its layers.
+std::string LayerSource(const platform::Object& t, const std::string& layer) {
+  auto* source = t.GetComponent<SceneryLayers>();
+  if (!source) return "<no layers>";
+  for (auto& [name, path] : source->layers)
+    if (name == layer) return path;
+  return "<none>";
+}
 
 class ArtByThemeTest : public ::testing::Test {
  protected:
@@ -187,13 +197,16 @@ TEST_F(ArtByThemeTest, WorldSceneryTemplatesForWorldsOneToTwentyFive) {
     platform::Object* t = art->GetWorldBackgroundsByWorld(world);
     ASSERT_NE(t, nullptr) << world;
     EXPECT_TRUE(t->isTemplate());
-    auto* source = t->GetComponent<ResourceImage>();
-    ASSERT_NE(source, nullptr);
     char expected[64];
     std::snprintf(expected, sizeof expected, "ThemeArt/WorldScenery/world%02d", world);
-    EXPECT_EQ(source->resource, expected);
+    // The world's props nearest, over the hills and clouds of the theme its
+    // props are drawn for (world n: theme (n - 1) mod 6).
+    EXPECT_EQ(LayerSource(*t, kNearLayer), expected);
+    const std::string theme(kThemeNames[static_cast<size_t>(world - 1) % 6]);
+    EXPECT_EQ(LayerSource(*t, kHillsLayer), "ThemeArt/Scenery/" + theme + "/hills");
+    EXPECT_EQ(LayerSource(*t, kDriftLayer), "ThemeArt/Scenery/" + theme + "/drift");
     // Nothing is drawn until the template is spawned.
-    EXPECT_FALSE(t->GetComponent<platform::Image>()->sprite);
+    EXPECT_TRUE(t->GetComponent<LayeredImage>()->material.layers.empty());
   }
   EXPECT_EQ(log.Problems(), 0);
   for (int world : {26, 0, -1, 100}) {
@@ -209,14 +222,24 @@ TEST_F(ArtByThemeTest, SpawnedSceneryShowsItsPicture) {
   t = art->GetWorldBackgroundsByWorld(7);
   ASSERT_NE(t, nullptr);
   platform::Object* copy = engine->Spawn(*t);
-  auto* image = copy->GetComponent<platform::Image>();
+  auto* image = copy->GetComponent<LayeredImage>();
   ASSERT_NE(image, nullptr);
-  ASSERT_TRUE(image->sprite);
-  EXPECT_EQ(image->sprite->name, "ThemeArt/WorldScenery/world07");
-  EXPECT_EQ(image->sprite->rect.w, 1920);
-  EXPECT_EQ(image->sprite->rect.h, 1080);
+  // Painted far to near: clouds, hills, the world's props.
+  ASSERT_EQ(image->material.layers.size(), 3u);
+  EXPECT_EQ(image->material.layers[0].name, kDriftLayer);
+  EXPECT_EQ(image->material.layers[2].name, kNearLayer);
+  const ArtSprite props = image->material.layers[2].sprite;
+  ASSERT_TRUE(props);
+  EXPECT_EQ(props->name, "ThemeArt/WorldScenery/world07");
+  EXPECT_EQ(props->rect.w, 1920);
+  EXPECT_EQ(props->rect.h, 1080);
+  EXPECT_EQ(NameOf(image->material.layers[1].sprite), "ThemeArt/Scenery/water/hills");
+  // The copy's parallax drives the copy's layers.
+  auto* parallax = copy->GetComponent<Parallax>();
+  ASSERT_NE(parallax, nullptr);
+  EXPECT_EQ(parallax->Material(), &image->material);
   // The template itself stays empty for the next spawn.
-  EXPECT_FALSE(t->GetComponent<platform::Image>()->sprite);
+  EXPECT_TRUE(t->GetComponent<LayeredImage>()->material.layers.empty());
 }
 
 TEST_F(ArtByThemeTest, CollectionTreatsByWorld) {
@@ -262,8 +285,7 @@ TEST_F(ArtByThemeTest, OneInstanceAndItsTemplatesGoWithIt) {
   engine->Step(1.0 / 60);
   EXPECT_EQ(ArtByTheme::getInstance(), art);
   EXPECT_EQ(engine->FindAllOfType<ArtByTheme>().size(), 1u);
-  EXPECT_EQ(art->GetWorldBackgroundsByWorld(3)->GetComponent<ResourceImage>()->resource,
-            "ThemeArt/WorldScenery/world03");
+  EXPECT_EQ(LayerSource(*art->GetWorldBackgroundsByWorld(3), kNearLayer), "ThemeArt/WorldScenery/world03");
 
   platform::Ref<platform::Object> scenery = art->GetWorldBackgroundsByWorld(3)->SelfRef();
   engine->Destroy(holder);

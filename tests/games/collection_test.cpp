@@ -168,10 +168,10 @@ TEST_F(CollectionTest, TheWorldsArtTheMonsterAndAtMostSixPlaces) {
   EXPECT_EQ(g->activeOptions.size(), 6u);  // no place for the seventh and eighth
   auto* art = Marblemoor::ArtByTheme::getInstance();
   ASSERT_NE(art, nullptr);
-  EXPECT_EQ(g->background->sprite, art->GetBackgroundByTheme("sky"));
+  EXPECT_EQ(g->background->material.Layer(Marblemoor::kFarLayer)->sprite, art->GetBackgroundByTheme("sky"));
   EXPECT_EQ(g->activeOptions[0]->skin->sprite, art->GetCollectionArtByWorld(5));
-  ASSERT_NE(g->monsterPicture->sprite, nullptr);
-  ASSERT_NE(g->monsterHappyPicture->sprite, nullptr);
+  for (const char* pose : {"rig/neutral", "rig/happy", "rig/sad"})
+    ASSERT_NE(g->monsterRig->FindChild(pose)->GetComponent<platform::SpriteRenderer>()->sprite, nullptr) << pose;
   // The right options without a place do not hold the question up.
   Feed("s-right1");
   EXPECT_EQ(events["questionComplete"], 1);

@@ -2,6 +2,10 @@
 // in-process backend.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "audio/characters/actor_reference.h"
+#include "audio/characters/actor_parts.h"
 #include "platform/usage.h"
 #include "service/stage_attempt_api.h"
 #include "shell/ui_controller.h"
@@ -83,6 +87,41 @@ TEST_F(TrueOrFalseFixture, TheFirstQuestionWaitsForTheInstructionEvenWhenTheDemo
   ASSERT_TRUE(RunUntil([&] { return !Game()->activeOptions.empty(); }));
   // delay, the instruction, delay again
   EXPECT_NEAR(engine().time() - shown, 0.8 + kInstruction + 0.8, 0.05);
+}
+
+// The beaver of the demonstration is the stage's guide: it says the
+// instruction (its mouth moves while the line plays, and rests after), and
+// it lives only while the demonstration shows.
+TEST_F(TrueOrFalseFixture, TheDemonstrationsBeaverSaysTheInstructionAndGoesWithTheDemo) {
+  ServeLevel(Level(2));
+  Open(MakeStage(2));
+  ASSERT_TRUE(RunUntil([&] { return DemoShown(); }));
+  const double shown = engine().time();
+  Marblemoor::ActorReference* beaver = Marblemoor::ActorReference::GetActor(Marblemoor::Actor::beaver);
+  ASSERT_NE(beaver, nullptr);
+  ASSERT_NE(beaver->anim.get(), nullptr);
+  EXPECT_NE(engine().FindByName("guideBeaver"), nullptr);
+  EXPECT_NE(engine().FindByName("guideLog"), nullptr);
+  auto talking = [&] { return beaver->anim->GetBool("Talking"); };
+  auto* mouth = beaver->object().GetComponent<Marblemoor::MeshSpriteChanger>();
+  ASSERT_NE(mouth, nullptr);
+  EXPECT_FALSE(talking());  // quiet before the instruction
+  std::set<int> shapes;
+  while (engine().time() - shown < 0.8 + kInstruction + 0.4) {
+    Run(1.0 / 30);
+    const double t = engine().time() - shown;
+    if (t > 0.85 && t < 0.8 + kInstruction - 0.05) {
+      EXPECT_TRUE(talking()) << t;
+      shapes.insert(mouth->index);
+    } else if (t > 0.8 + kInstruction + 0.1) {
+      EXPECT_FALSE(talking()) << t;
+      EXPECT_EQ(mouth->index, 0) << t;
+    }
+  }
+  EXPECT_GE(shapes.size(), 2u) << "the mouth did not move while the line played";
+  CloseDemo();
+  Run(0.2);
+  EXPECT_FALSE(beaver->object().activeInHierarchy()) << "the guide stays about with its demonstration closed";
 }
 
 TEST_F(TrueOrFalseFixture, EmptyItemsEndTheStageAtOnceWhenTheDemoCloses) {

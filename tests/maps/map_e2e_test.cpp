@@ -10,8 +10,12 @@
 #include <cstdlib>
 
 #include "app/stage_launch.h"
+#include "audio/backgrounds/background_controller.h"
+#include "audio/backgrounds/theme_scenery.h"
 #include "games/true_or_false/game_true_or_false.h"
+#include "platform/camera.h"
 #include "platform/prefs.h"
+#include "platform/renderer2d.h"
 #include "platform/sdl/sdl_backend.h"
 #include "rewards/completion/completed_game.h"
 #include "tests/maps/booted_game.h"
@@ -22,6 +26,7 @@
 #include "shell/reachability_setup.h"
 #include "shell/ui_controller.h"
 #include "shell/ui_route_controller.h"
+#include "world/stage_select/map_props.h"
 #include "world/stage_select/world_map.h"
 #include "world/world_select/world_select.h"
 
@@ -401,6 +406,48 @@ TEST_F(MapEndToEnd, TheCompletionScreenForEachResultAndATwelveStageMap) {
   EXPECT_EQ(paintedHash(), still) << "the map still moves after its cue";
   Shot("stage-map-12-still");
 
+  // The scenery slides at its own depths as the map moves sideways: the
+  // world's props at half the map's movement, the hills at 0.3, the clouds
+  // at 0.1; the sky behind them stays, and a drag up or down moves none.
+  platform::Object* scenery = game->engine().FindByName("scenery");
+  ASSERT_NE(scenery, nullptr);
+  auto sceneries = scenery->GetComponentsInChildren<Marblemoor::LayeredImage>();
+  ASSERT_EQ(sceneries.size(), 1u);
+  Marblemoor::LayeredMaterial& layers = sceneries[0]->material;
+  ASSERT_TRUE(layers.Layer(Marblemoor::kNearLayer)->sprite);
+  EXPECT_EQ(layers.Layer(Marblemoor::kNearLayer)->sprite->name, "ThemeArt/WorldScenery/world03");
+  auto expectDepths = [&] {
+    const float x = Map()->rect->anchoredPosition.x;
+    EXPECT_NEAR(layers.Layer(Marblemoor::kNearLayer)->offset.x, -x * 0.5f / 1920, 1e-5);
+    EXPECT_NEAR(layers.Layer(Marblemoor::kHillsLayer)->offset.x, -x * 0.3f / 1920, 1e-5);
+    EXPECT_NEAR(layers.Layer(Marblemoor::kDriftLayer)->offset.x, -x * 0.1f / 1920, 1e-5);
+    for (const char* l : {Marblemoor::kNearLayer, Marblemoor::kHillsLayer, Marblemoor::kDriftLayer})
+      EXPECT_FLOAT_EQ(layers.Layer(l)->offset.y, 0) << l;
+  };
+  expectDepths();  // placed where the first scroll (to stage 7) left the map
+  auto drag = [&](platform::Vec2 from, platform::Vec2 to) {
+    auto& input = game->game->ui().input();
+    input.Push({platform::InputEvent::Kind::PointerDown, from, {}});
+    game->Run(0.05);
+    for (int i = 1; i <= 6; ++i) {
+      input.Push({platform::InputEvent::Kind::PointerMove, from + (to - from) * (i / 6.f), {}});
+      game->Run(1.0 / 60);
+    }
+    input.Push({platform::InputEvent::Kind::PointerUp, to, {}});
+    game->Run(0.1);
+  };
+  const float before = Map()->rect->anchoredPosition.x;
+  const float nearBefore = layers.Layer(Marblemoor::kNearLayer)->offset.x;
+  drag({1400, 300}, {1100, 300});
+  ASSERT_LT(Map()->rect->anchoredPosition.x, before - 100) << "the map did not scroll";
+  expectDepths();
+  EXPECT_GT(layers.Layer(Marblemoor::kNearLayer)->offset.x, nearBefore);  // the props went left with the map
+  const float nearNow = layers.Layer(Marblemoor::kNearLayer)->offset.x;
+  drag({900, 700}, {900, 500});
+  EXPECT_FLOAT_EQ(layers.Layer(Marblemoor::kNearLayer)->offset.x, nearNow);
+  expectDepths();
+  Shot("stage-map-12-scrolled");
+
   struct Case {
     int stars;
     const char* info;
@@ -422,8 +469,100 @@ TEST_F(MapEndToEnd, TheCompletionScreenForEachResultAndATwelveStageMap) {
       if (game->engine().FindByName(star)) ++shown;
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(game->engine().FindByName("rewardPopup") != nullptr, c.stars > 0) << "no chest without stars";
+    // The world's monster (caga, world 3) reacts: it hops with its happy face
+    // and stays cheerful for any star; without one it slumps and sulks.
+    auto* screen = game->engine().FindFirstOfType<Marblemoor::CompletedGame>();
+    ASSERT_NE(screen, nullptr);
+    platform::Animator* monster = screen->worldMonster.get();
+    ASSERT_NE(monster, nullptr);
+    EXPECT_EQ(monster->CurrentState().name, c.stars > 0 ? "Cheerful" : "Sulking");
+    const std::string pose = c.stars > 0 ? "happy" : "sad";
+    platform::Object* face = monster->object().FindChild("rig/" + pose);
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->activeSelf());
+    EXPECT_FALSE(monster->object().FindChild("rig/neutral")->activeSelf());
+    EXPECT_EQ(face->GetComponent<platform::SpriteRenderer>()->sprite->name, "ThemeArt/Monsters/caga/" + pose);
     Shot("completion-" + std::to_string(c.stars) + "-stars");
     routes->InvokeRoute("GoTo_StageSelect");
     ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("GameComplete"); }));
   }
 }
+
+namespace {
+
+// Every map marks the stage played last. In a cave world the jar in the
+// corner opens Reginald's caves ("GoTo_Caves"); a tap on the jar there sends
+// him to his next hiding place, and the back button brings the child back
+// to the same map. Marker and jar rest with the map after its cue.
+TEST_F(MapEndToEnd, TheJarOfACaveWorldOpensTheCavesAndBackReturnsToTheMap) {
+  SignInToWorldSelect();
+  SettleWorldSelect(1);
+  auto* routes = Lumora::UI::UIRouteController::getInstance();
+  ASSERT_NE(routes, nullptr);
+  Marblemoor::WorldBuilder::curWorld = 2;
+  Marblemoor::WorldBuilder::theme = "cave";
+  Marblemoor::WorldBuilder::monster = "bood";
+  Marblemoor::WorldBuilder::stagesJSON = TwelveStages();
+  Marblemoor::WorldBuilder::mostRecentStage = "7";
+  routes->InvokeRoute("GoTo_StageSelect");
+  ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("WorldSelect"); }));
+  game->Run(1);
+  auto* props = game->engine().FindFirstOfType<Marblemoor::MapProps>();
+  ASSERT_NE(props, nullptr);
+  ASSERT_NE(MapButton("7"), nullptr);
+  EXPECT_EQ(props->markedButton(), &MapButton("7")->object()) << "the marker is not over the stage played last";
+  EXPECT_NE(MapButton("7")->object().FindChild("positionMarker"), nullptr);
+  platform::Object* jar = game->engine().FindByName("cavesJar");
+  ASSERT_NE(jar, nullptr);
+  EXPECT_TRUE(jar->activeInHierarchy());
+  Shot("stage-map-cave");
+  game->Run(StageButton::kCueSeconds);
+  auto paintedHash = [&] {
+    platform::DrawList frame;
+    game->game->ui().Paint(frame);
+    return frame.Hash();
+  };
+  const uint64_t still = paintedHash();
+  game->Run(1);
+  EXPECT_EQ(paintedHash(), still) << "the marker or the jar still moves after the cue";
+
+  ASSERT_TRUE(game->Press("cavesJar"));
+  ASSERT_TRUE(game->RunUntil([&] { return game->Loaded("Caves") && !game->Loaded("StageSelect"); }));
+  game->Run(0.5);
+  EXPECT_EQ(Lumora::UI::UIController::current, "Caves");
+  auto* caves = Lumora::phonemes::BackgroundController::instance;
+  ASSERT_NE(caves, nullptr);
+  EXPECT_FALSE(caves->Moving());
+  const int spot = caves->currHideIndex;
+  // A finger on the jar in the cave.
+  platform::Camera* cam = platform::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  const platform::Vec3 at = cam->WorldToScreen(caves->currJar->position());
+  auto& input = game->game->ui().input();
+  input.Push({platform::InputEvent::Kind::PointerDown, {at.x, at.y}, {}});
+  input.Push({platform::InputEvent::Kind::PointerUp, {at.x, at.y}, {}});
+  game->Run(0.2);
+  EXPECT_TRUE(caves->Moving()) << "a tap on the jar did not start the search";
+  game->Run(2);
+  Shot("caves-screen");
+  ASSERT_TRUE(game->RunUntil([&] { return !caves->Moving(); }));
+  EXPECT_NE(caves->currHideIndex, spot);
+  // Back to the map of the same world.
+  Lumora::UI::UIController::getInstance()->Back();
+  ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("Caves"); }));
+  EXPECT_EQ(Lumora::UI::UIController::current, "StageSelect");
+  EXPECT_EQ(Marblemoor::WorldBuilder::curWorld, 2);
+  EXPECT_EQ(Map()->dictionaryStageButtons.size(), 12u);
+
+  // A forest world has no jar.
+  routes->InvokeRoute("GoTo_WorldSelect");
+  ASSERT_TRUE(game->RunUntil([&] { return game->Loaded("WorldSelect") && !game->Loaded("StageSelect"); }));
+  Marblemoor::WorldBuilder::theme = "forest";
+  routes->InvokeRoute("GoTo_StageSelect");
+  ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("WorldSelect"); }));
+  game->Run(0.5);
+  EXPECT_NE(game->engine().FindByName("positionMarker"), nullptr);
+  EXPECT_EQ(game->engine().FindByName("cavesJar"), nullptr) << "a jar on a forest map";  // finds shown objects only
+}
+
+}  // namespace

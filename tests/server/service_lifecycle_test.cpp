@@ -48,17 +48,15 @@ TEST(ServiceLifecycle, StopsCleanlyOnSigintAndSigtermEvenWithAnIdleConnectionOpe
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
     TempDir dir;
-    ServiceProcess service(Args(dir));
+    ServiceProcess service(Args(dir, {"--idle-timeout-ms", "3600000"}));
     const int port = service.WaitListening();
     ASSERT_GT(port, 0) << service.Stderr();
     // A kept-alive connection that stays idle must not hold the stop for
-    // the keep-alive time (5 s).
+    // the keep-alive time (an hour here).
     HttpClient idle(port);  // keeps its connection
     ASSERT_TRUE(idle.Get("/health"));
-    const auto before = std::chrono::steady_clock::now();
     service.Signal(signal);
-    EXPECT_EQ(service.WaitExit(10s), 0) << service.Stderr();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
+    EXPECT_EQ(service.WaitExit(60s), 0) << service.Stderr();
     EXPECT_NE(service.Stderr().find("stopped"), std::string::npos);
   }
 }

@@ -46,8 +46,11 @@ class ServiceRoutes : public ::testing::Test {
     std::filesystem::create_symlink("../../secret.wav", *dir / "content/audio/relative-leak.wav");
     std::filesystem::create_symlink(*dir / "content/audio/cat.wav", *dir / "content/audio/alias.wav");
     std::filesystem::create_symlink(*dir / "content", *dir / "content/sprites/up.png");
+    // Waits of an hour: a test that gets its answer at all was not held
+    // by one of them.
     service = new ServiceProcess({"--port", "0", "--data-dir", (*dir / "data").string(), "--content",
-                                  (*dir / "content").string()});
+                                  (*dir / "content").string(), "--head-timeout-ms", "3600000",
+                                  "--body-timeout-ms", "3600000", "--idle-timeout-ms", "3600000"});
     port = service->WaitListening();
   }
   static void TearDownTestSuite() {
@@ -110,11 +113,10 @@ TEST_F(ServiceRoutes, UnknownRoutesAndMethodsAnswer404WithAMessage) {
 }
 
 TEST_F(ServiceRoutes, APostWithoutContentLengthIsAnsweredAtOnce) {
-  const auto before = std::chrono::steady_clock::now();
+  // Not after the body time-out (an hour here) of a body that never comes:
+  // the raw request gives up after ten seconds of silence.
   auto answer = RawRequest(port, "POST /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(answer.status, 404);
-  // Not after the five-second read time-out of a body that never comes.
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
 }
 
 TEST_F(ServiceRoutes, AMalformedRequestGets400WithAMessageAndTheConnectionCloses) {
@@ -238,12 +240,11 @@ TEST_F(ServiceRoutes, ManyOpenConnectionsDoNotStarveANewClient) {
     auto res = idle.back().Get("/health");
     ASSERT_TRUE(res) << i;
   }
-  const auto before = std::chrono::steady_clock::now();
+  // The idle ones would hold their workers for the hour of the idle
+  // time-out; the new client is answered within its own 30 s.
   auto res = Client().Get("/health");
-  ASSERT_TRUE(res);
+  ASSERT_TRUE(res) << res.error;
   EXPECT_EQ(res.status, 200);
-  // Well below the five seconds an idle connection holds its worker.
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
 }
 
 TEST_F(ServiceRoutes, EachRequestIsOneLogLineWithoutTokensQueriesOrBodies) {

@@ -1,11 +1,15 @@
 // The stage map's objects: backdrop, scenery, the scrolling map with its
 // roads and buttons, and the templates they are made from.
 #include "audio/audio_hooks.h"
+#include "audio/characters/character_view.h"
+#include "audio/characters/rigs.h"
 #include "platform/image.h"
+#include "shell/ui_route_controller.h"
 #include "shell/widgets.h"
 #include "world/map_screen.h"
 #include "world/stage_select/backdrop.h"
 #include "world/stage_select/drag_scroll.h"
+#include "world/stage_select/map_props.h"
 #include "world/stage_select/stage_select_screen.h"
 #include "world/stage_select/world_map.h"
 
@@ -110,6 +114,7 @@ void BuildStageSelect(Scene& scene) {
   backImage->object().AddComponent<BackdropSelect>();
   Object* scenery = MakeFill(canvas, "scenery");
   scenery->AddComponent<WorldBackgroundGenerator>();
+  auto* slide = scenery->AddComponent<SceneryScroll>();
 
   Object* viewport = MakeFill(canvas, "viewport");
   Object* map = CreateUIObject(e, "map", viewport);
@@ -122,6 +127,7 @@ void BuildStageSelect(Scene& scene) {
 
   auto* builder = canvas->AddComponent<StageMap::WorldBuilder>();
   builder->rect = MakeRef(mapRect);
+  slide->map = MakeRef(mapRect);
   builder->parentRect = MakeRef(RectTransform::Of(*viewport));
   builder->roadParent = roads->SelfRef();
   builder->buttonParent = buttons->SelfRef();
@@ -136,6 +142,27 @@ void BuildStageSelect(Scene& scene) {
   RectTransform::Of(*button)->childrenInside = 50 * builder->worldScale;
   builder->stageButtonTemplate = button->SelfRef();
   builder->roadTemplate = RoadTemplate(e)->SelfRef();
+
+  // The position marker over the stage played last, and in a cave world the
+  // glowing jar that opens Reginald's caves; their rigs stand far from any
+  // camera and show through views.
+  Object* stage = e.CreateObjectIn(scene, "propsStage");
+  stage->SetLocalPosition({1000, 0, 0});
+  auto* props = canvas->AddComponent<MapProps>();
+  props->marker = BuildProp(e, Actor::positionMarker, {{0, 0, 0}, 3, stage})->SelfRef();
+  props->jar = BuildProp(e, Actor::jar, {{4, 0, 0}, 3, stage})->SelfRef();
+  // The jar stands in the top strip beside the world's name, above the
+  // top bar (and below its overlays), so it never covers a stage.
+  Object* jarCanvas = MakeCanvas(scene, "CavesJarCanvas", 32);
+  Object* jarBox = MakeBox(jarCanvas, "cavesJar", {0.5f, 1}, {235, -72}, {124, 124});
+  auto* jarView = jarBox->AddComponent<CharacterView>();
+  jarView->subject = props->jar;
+  jarView->worldHeight = 3.1f;
+  jarView->raycastTarget = true;  // the jar is the button
+  jarBox->AddComponent<Button>()->AddListener([] {
+    if (auto* routes = Lumora::UI::UIRouteController::getInstance()) routes->RequestRoute("GoTo_Caves");
+  });
+  props->jarView = jarBox->SelfRef();
 
   auto* drag = viewport->AddComponent<DragScroll>();
   drag->content = MakeRef(mapRect);

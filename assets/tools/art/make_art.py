@@ -24,6 +24,7 @@ import options  # noqa: E402
 import play_pieces  # noqa: E402
 import parallax  # noqa: E402
 import scenes  # noqa: E402
+import theme_layers  # noqa: E402
 
 ART = os.path.normpath(os.path.join(HERE, "..", "..", "art"))
 
@@ -31,8 +32,6 @@ ART = os.path.normpath(os.path.join(HERE, "..", "..", "art"))
 def pictures():
     """Yields (resource path, svg text) for every picture."""
     for theme in scenes.THEMES:
-        yield f"ThemeArt/Backgrounds/{theme}", scenes.background(theme)
-        yield f"ThemeArt/StageBackdrops/{theme}", scenes.backdrop(theme)
         yield f"ThemeArt/Options/Matching/{theme}", options.matching_option(theme)
         yield f"ThemeArt/Options/Pairing/{theme}", options.pairing_option(theme)
         yield f"ThemeArt/Options/Filling/{theme}", play_pieces.filling_tile(theme)
@@ -41,7 +40,6 @@ def pictures():
         for game in ("Match", "Pair", "Fill", "TrueOrFalse"):
             yield f"ThemeArt/Icons/{game}/{theme}", icons.icon(game, theme)
     for world in range(1, 26):
-        yield f"ThemeArt/WorldScenery/world{world:02d}", scenes.scenery(world)
         yield f"ThemeArt/Options/Collection/world{world:02d}", options.collection_option(world)
     yield "ThemeArt/Options/Building/tile", options.building_option()
     yield "ThemeArt/Options/BubblePop/heart", options.heart_bubble()
@@ -63,6 +61,7 @@ def pictures():
     yield from avatars.pictures()
     yield from characters.pictures()
     yield from parallax.pictures()
+    yield from theme_layers.pictures()
 
 
 def main():
