@@ -353,7 +353,12 @@ TEST_F(MapEndToEnd, TheCompletionScreenForEachResultAndATwelveStageMap) {
       platform::Object* c = stack.back();
       stack.pop_back();
       for (size_t i = 0; i < c->childCount(); ++i) stack.push_back(c->child(i));
-      const platform::Rect at = platform::RectTransform::Of(*c)->CanvasRect();
+      const auto* rect = platform::RectTransform::Of(*c);
+      if (!rect) {  // paints nothing itself; what lay below it would be placed on the whole canvas
+        EXPECT_EQ(c->childCount(), 0u) << o.name() << " / " << c->name();
+        continue;
+      }
+      const platform::Rect at = rect->CanvasRect();
       EXPECT_GE(at.x, own.x - m - 1e-3f) << o.name() << " / " << c->name();
       EXPECT_GE(at.y, own.y - m - 1e-3f) << o.name() << " / " << c->name();
       EXPECT_LE(at.x + at.w, own.x + own.w + m + 1e-3f) << o.name() << " / " << c->name();

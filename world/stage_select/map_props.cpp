@@ -1,5 +1,7 @@
 #include "world/stage_select/map_props.h"
 
+#include <algorithm>
+
 #include "audio/characters/character_view.h"
 #include "platform/animator.h"
 #include "shell/widgets.h"
@@ -30,6 +32,9 @@ void MapProps::LateUpdate() {
     // Over the button's top edge, moving with the map.
     const float side = b->rect->sizeDelta.x;
     Object* box = Lumora::UI::MakeBox(&b->object(), "positionMarker", {0.5f, 1}, {0, side * 0.4f}, {side, side});
+    // It stands up to 0.9 of a side above the button: the button's promise
+    // to the painter (its parts within a margin) grows to cover it.
+    if (b->rect->childrenInside >= 0) b->rect->childrenInside = std::max(b->rect->childrenInside, side * 0.9f);
     auto* view = box->AddComponent<CharacterView>();
     view->subject = marker;
     view->worldHeight = 3.1f;
