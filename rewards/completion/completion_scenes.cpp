@@ -41,7 +41,7 @@ Object* AddMonster(Scene& scene, Object* parent, const std::string& name, const 
   Engine& e = *Engine::Current();
   Object* holder = e.CreateObjectIn(scene, name + "Stage");
   holder->SetLocalPosition({1000 + x, 40, 0});
-  Object* rig = BuildWorldMonster(e, {{0, 0, 0}, 3, holder, name}, monster);
+  Object* rig = BuildWorldMonster(e, {{0, 0, 0}, 3, holder, name + "Rig"}, monster);
   auto* view = MakeBox(parent, name, anchor, pos, size)->AddComponent<CharacterView>();
   view->subject = rig->SelfRef();
   view->worldHeight = 3.1f;

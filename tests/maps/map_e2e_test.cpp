@@ -12,6 +12,7 @@
 #include "app/stage_launch.h"
 #include "audio/backgrounds/background_controller.h"
 #include "audio/backgrounds/theme_scenery.h"
+#include "audio/characters/character_view.h"
 #include "games/true_or_false/game_true_or_false.h"
 #include "platform/camera.h"
 #include "platform/prefs.h"
@@ -491,6 +492,27 @@ TEST_F(MapEndToEnd, TheCompletionScreenForEachResultAndATwelveStageMap) {
     routes->InvokeRoute("GoTo_StageSelect");
     ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("GameComplete"); }));
   }
+
+  // The end screen: four monsters cheer (their rigs hop and sway with their
+  // happy faces) around the dancing mascot.
+  routes->InvokeRoute("GoTo_EndScene");
+  ASSERT_TRUE(game->RunUntil([&] { return game->Loaded("EndScene") && !game->Loaded("StageSelect"); }));
+  game->Run(2);
+  for (const char* name : {"ack", "elp", "yeep", "zababa"}) {
+    SCOPED_TRACE(name);
+    platform::Object* view = game->engine().FindByName(std::string("monster") + name);
+    ASSERT_NE(view, nullptr);
+    auto* cv = view->GetComponent<Marblemoor::CharacterView>();
+    ASSERT_NE(cv, nullptr);
+    platform::Object* rig = cv->subject.get();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->GetComponent<platform::Animator>()->CurrentState().name, "Cheerful");
+    platform::Object* happy = rig->FindChild("rig/happy");
+    ASSERT_NE(happy, nullptr);
+    EXPECT_TRUE(happy->activeSelf());
+    EXPECT_EQ(happy->GetComponent<platform::SpriteRenderer>()->sprite->name, std::string("ThemeArt/Monsters/") + name + "/happy");
+  }
+  Shot("end-screen");
 }
 
 namespace {
@@ -538,6 +560,10 @@ TEST_F(MapEndToEnd, TheJarOfACaveWorldOpensTheCavesAndBackReturnsToTheMap) {
   auto* caves = Lumora::phonemes::BackgroundController::instance;
   ASSERT_NE(caves, nullptr);
   EXPECT_FALSE(caves->Moving());
+  // The jar glows to be touched while the cave waits, and goes out while
+  // Reginald moves.
+  auto jarGlows = [&] { return caves->currJar->GetComponent<platform::Animator>()->GetBool("Glow"); };
+  EXPECT_TRUE(jarGlows());
   const int spot = caves->currHideIndex;
   // A finger on the jar in the cave.
   platform::Camera* cam = platform::Camera::main();
@@ -548,10 +574,13 @@ TEST_F(MapEndToEnd, TheJarOfACaveWorldOpensTheCavesAndBackReturnsToTheMap) {
   input.Push({platform::InputEvent::Kind::PointerUp, {at.x, at.y}, {}});
   game->Run(0.2);
   EXPECT_TRUE(caves->Moving()) << "a tap on the jar did not start the search";
+  EXPECT_FALSE(jarGlows());
   game->Run(2);
   Shot("caves-screen");
   ASSERT_TRUE(game->RunUntil([&] { return !caves->Moving(); }));
   EXPECT_NE(caves->currHideIndex, spot);
+  game->Run(0.1);
+  EXPECT_TRUE(jarGlows()) << "the jar does not invite the next tap";
   // Back to the map of the same world.
   Lumora::UI::UIController::getInstance()->Back();
   ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("Caves"); }));
