@@ -1,6 +1,7 @@
 // Sign-in cost and sign-in bursts.
-// - One argon2id hash and one check at the service's cost (target: 30-150
-//   ms of one core each).
+// - One argon2id hash and one check at the service's cost for passwords
+//   (target: 30-150 ms of one core each), and one check of a player code
+//   at the cost for codes (about a millisecond).
 // - 200 sign-ins sent at once to the reference service while one client
 //   keeps asking for a world's stages: the stage answers' p99 during the
 //   burst says whether hashing stalls other routes (target: no stall; p99
@@ -40,6 +41,13 @@ void BM_CheckOnePassword(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(server::VerifySecret(hash, "1,4,0,3"));
 }
 BENCHMARK(BM_CheckOnePassword)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_CheckOnePlayerCode(benchmark::State& state) {
+  server::InitSecrets();
+  const std::string hash = server::HashSecret("1,4,0,2", server::PictureCodeHashCost());
+  for (auto _ : state) benchmark::DoNotOptimize(server::VerifySecret(hash, "1,4,0,3"));
+}
+BENCHMARK(BM_CheckOnePlayerCode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 struct DemoService {
   DemoService() {

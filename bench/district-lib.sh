@@ -2,12 +2,18 @@
 # a throw-away PostgreSQL cluster, service instances and nginx in front of
 # them, all on loopback in $work, all stopped by district_cleanup.
 #   needs: $work (a scratch folder), $build (the build folder)
+# SERVICE_CPUS=LIST (taskset's form, "0-7") holds PostgreSQL, the instances
+# and nginx to those cores, so that a figure does not move with whatever
+# else the machine runs; the instances then size their threads to them.
+# KEEP_LOGS=DIR keeps the instances' and PostgreSQL's logs there.
 
 pg_bin=""
 for v in 17 16 15; do
   [ -x "/usr/lib/postgresql/$v/bin/initdb" ] && { pg_bin="/usr/lib/postgresql/$v/bin"; break; }
 done
 as_pg=()
+pin=()
+[ -n "${SERVICE_CPUS:-}" ] && pin=(taskset -c "$SERVICE_CPUS")
 pids=()
 pg_port=""
 nginx_port=""
@@ -26,7 +32,7 @@ pg_start() {  # a new cluster in $work/pg, with database "district"; sets pg_url
   fi
   "${as_pg[@]}" "$pg_bin/initdb" -D "$work/pg/data" -A trust -U postgres -E UTF8 >"$work/pg/initdb.log" 2>&1 || { cat "$work/pg/initdb.log" >&2; return 1; }
   pg_port="$(free_port)"
-  "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/server.log" -w -t 60 \
+  "${pin[@]}" "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/server.log" -w -t 60 \
     -o "-p $pg_port -k $work/pg -c listen_addresses=127.0.0.1 -c max_connections=300 -c shared_buffers=256MB" \
     start >/dev/null || { cat "$work/pg/server.log" >&2; return 1; }
   "${as_pg[@]}" "$pg_bin/createdb" -h 127.0.0.1 -p "$pg_port" -U postgres district
@@ -46,7 +52,7 @@ start_instances() {  # $1: how many; $2...: marblemoor-service arguments (storag
   for i in $(seq "$n"); do
     local dir="$work/instance-$i-$RANDOM"
     mkdir -p "$dir"
-    "$build/marblemoor-service" --port 0 --data-dir "$dir/data" --content "$content" \
+    "${pin[@]}" "$build/marblemoor-service" --port 0 --data-dir "$dir/data" --content "$content" \
       --trusted-proxy 127.0.0.1 ${SERVICE_ARGS:-} "$@" >"$dir/stdout" 2>"$dir/stderr" &
     local pid=$!
     pids+=("$pid"); instance_pids+=("$pid")
@@ -108,7 +114,7 @@ $servers    ${UPSTREAM_KEEPALIVE:+keepalive $UPSTREAM_KEEPALIVE;}
   }
 }
 CONF
-  "$(command -v nginx || echo /usr/sbin/nginx)" -c "$work/nginx.conf" -p "$work" -e "$work/nginx-error.log" &
+  "${pin[@]}" "$(command -v nginx || echo /usr/sbin/nginx)" -c "$work/nginx.conf" -p "$work" -e "$work/nginx-error.log" &
   nginx_pid=$!
   pids+=("$nginx_pid")
   for _ in $(seq 100); do
@@ -135,6 +141,11 @@ district_cleanup() {
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   if [ -n "$pg_port" ]; then
     "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast -w stop >/dev/null 2>&1 || true
+  fi
+  if [ -n "${KEEP_LOGS:-}" ]; then  # the instances' and PostgreSQL's logs, for a closer look
+    mkdir -p "$KEEP_LOGS"
+    for d in "$work"/instance-*; do [ -d "$d" ] && cp "$d/stderr" "$KEEP_LOGS/$(basename "$d").stderr"; done
+    [ -f "$work/pg/server.log" ] && cp "$work/pg/server.log" "$KEEP_LOGS/postgresql.log"
   fi
   rm -rf "$work"
 }

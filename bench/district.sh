@@ -6,6 +6,9 @@
 # PLAY seconds). Prints sign-ins per second, p50/p95/p99 per route and the
 # errors. With ENGINE=sqlite: one instance on SQLite, no nginx.
 #   [CLASSES=100] [INSTANCES=4] [RAMP=240] [PLAY=40] [ENGINE=postgresql] bench/district.sh [BUILD_DIR]
+#   SERVICE_CPUS=LIST / CLIENT_CPUS=LIST: the service side (PostgreSQL,
+#   instances, nginx) and the load client each held to those cores
+#   (taskset); KEEP_LOGS=DIR keeps the instances' and PostgreSQL's logs.
 # Target: 100 classes (3,000 children) within 5 minutes, no error, p99 under 200 ms.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,4 +31,6 @@ else
   url="http://127.0.0.1:$nginx_port"
   echo "${INSTANCES:-4} instances on PostgreSQL ($pg_url) behind nginx: $url"
 fi
-"$build/bench/district-load" --url "$url" --classes "${CLASSES:-100}" --ramp "${RAMP:-240}" --play "${PLAY:-40}"
+client_pin=()
+[ -n "${CLIENT_CPUS:-}" ] && client_pin=(taskset -c "$CLIENT_CPUS")
+"${client_pin[@]}" "$build/bench/district-load" --url "$url" --classes "${CLASSES:-100}" --ramp "${RAMP:-240}" --play "${PLAY:-40}"

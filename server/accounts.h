@@ -4,6 +4,7 @@
 // needs one.
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,9 @@ constexpr size_t kMaxSecretBytes = 1024;
 
 class Accounts {
  public:
+  // Passwords are hashed at `cost`, player codes at `codeCost`.
   Accounts(Storage& storage, HashPool& pool, Clock clock, int64_t tokenLifetimeSeconds,
-           HashCost cost = DefaultHashCost());
+           HashCost cost = DefaultHashCost(), HashCost codeCost = PictureCodeHashCost());
 
   enum class SignIn { kSignedIn, kRefused, kBusy, kSlowedDown };
   struct SignInResult {
@@ -37,7 +39,9 @@ class Accounts {
   // A wrong password and an unknown user are refused alike and cost the
   // same hash. Repeated failures for one user, or for the members of one
   // class, are slowed down (no check runs while a wait lasts). A card key
-  // of the user (see IssueCardKey) signs in like the password.
+  // of the user (see IssueCardKey) signs in like the password. A right
+  // secret whose stored hash was made at another cost than its kind's
+  // now is hashed anew and stored.
   SignInResult Authenticate(std::string_view username, std::string_view password);
   // The same for a user already found (group sign-in): `user` may be empty
   // for a roster entry that names nobody.
@@ -47,9 +51,11 @@ class Accounts {
   // A new card key for a child of a grown-up's roster: 32 random bytes as
   // hex, good for `cardKeyLifetime` seconds; only its digest is stored.
   std::string IssueCardKey(const std::string& userId);
-  // Hashes a password or player code on the pool; empty when the pool is
-  // full.
+  // Hashes a password or player code on the pool, each at its cost; empty
+  // when the pool is full.
   std::optional<std::string> Hash(std::string_view secret);
+  // The cost a secret of this shape is hashed at.
+  HashCost CostFor(std::string_view secret) const;
   // A new token for a user whose secret was checked some other way.
   std::string IssueToken(const std::string& userId);
 
@@ -76,12 +82,20 @@ class Accounts {
   Clock clock_;
   int64_t lifetime_;
   HashCost cost_;
-  std::string decoyHash_;  // verified for unknown users
+  HashCost codeCost_;
+  // Verified for unknown users, one per cost, so that an unknown name
+  // costs as long as a known one with the same kind of secret.
+  std::string decoyHash_;
+  std::string decoyCodeHash_;
+  int64_t sessionsPrunedAt_ = 0;  // a clock reading; guarded by pruneMutex_
+  std::mutex pruneMutex_;
   Throttle users_;
   Throttle classes_;
   Throttle addresses_;
 };
 
 constexpr int64_t kCardKeyLifetime = 90 * 24 * 3600;
+// Seconds between two removals of expired sessions (at a sign-in).
+constexpr int64_t kSessionPruneEvery = 60;
 
 }  // namespace server

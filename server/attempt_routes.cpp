@@ -9,7 +9,8 @@ using nlohmann::json;
 
 constexpr size_t kMaxQuestions = 1000;
 
-bool OptionalText(const json& body, const char* key, std::string& out, Response& res) {
+// A text field of at most 100 bytes, left as it is when absent.
+bool OptionalShortText(const json& body, const char* key, std::string& out, Response& res) {
   if (!body.contains(key)) return true;
   std::optional<std::string> text = TextField(body, key, res, 100);
   if (!text) return false;
@@ -45,8 +46,8 @@ void Open(GameServices& game, const UserRecord& user, const Request& req, Respon
   if (!gameType) return;
   auto placement = BoolField(*body, "isPlacementTest", res);
   if (!placement) return;
-  if (!OptionalText(*body, "answerType", opening.answerType, res) ||
-      !OptionalText(*body, "optionType", opening.optionType, res) || !ContentFlags(*body, "answerContents", res) ||
+  if (!OptionalShortText(*body, "answerType", opening.answerType, res) ||
+      !OptionalShortText(*body, "optionType", opening.optionType, res) || !ContentFlags(*body, "answerContents", res) ||
       !ContentFlags(*body, "optionContents", res)) {
     return;
   }

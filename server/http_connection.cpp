@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr size_t kFirstRead = 1024;               // what an idle connection holds
 constexpr size_t kKeptBuffer = 16 * 1024;         // larger read buffers are given back between requests
 constexpr std::uint64_t kFileSlice = 1024 * 1024; // sent before other connections get a turn
@@ -103,6 +102,9 @@ Connection::Connection(HttpServer::Loop& loop, tcp::socket socket)
     : loop_(loop), shared_(loop.shared), socket_(std::move(socket)) {
   boost::system::error_code ec;
   socket_.set_option(tcp::no_delay(true), ec);
+  // Non-blocking for the sends made straight from the coroutine (WriteAll,
+  // SendFile): they return at once when the socket takes no more.
+  socket_.non_blocking(true, ec);
   socket_.native_non_blocking(true, ec);
   if (auto peer = socket_.remote_endpoint(ec); !ec) remote_ = peer.address().to_string();
   loop_.connections.insert(this);
@@ -258,7 +260,17 @@ asio::awaitable<bool> Connection::WriteAll(std::string_view first, std::string_v
     } else {
       pieces = {asio::buffer(second.substr(done - first.size())), asio::const_buffer()};
     }
-    auto [ec, n] = co_await socket_.async_send(pieces, flags, kTuple);
+    // Sent straight away: an answer usually fits the socket's buffer, and
+    // then no operation goes through the loop's queue. Only a full buffer
+    // waits for the socket to take more.
+    boost::system::error_code ec;
+    const size_t n = socket_.send(pieces, flags, ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+      auto [error] = co_await socket_.async_wait(tcp::socket::wait_write, kTuple);
+      if (error) co_return false;
+      continue;
+    }
+    if (ec == asio::error::interrupted) continue;
     if (ec) co_return false;
     done += n;
   }

@@ -2,10 +2,12 @@
 // Inside the HTTP server: the state one I/O thread owns, the state all of
 // them share, and one connection. Only http_server.cpp and
 // http_connection.cpp include this.
+#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <atomic>
 #include <chrono>
@@ -21,6 +23,9 @@
 #include "server/router.h"
 
 namespace server {
+
+// Completion token of the loops' waits: (error, results...) as a tuple, no throw.
+inline constexpr auto kTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
 
 // The kernel's coarse monotonic clock: a few milliseconds fine and cheaper
 // to read than the steady clock. Deadlines are checked by a 100 ms sweep,

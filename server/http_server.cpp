@@ -21,7 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr auto kTickEvery = 100ms;  // log flush and deadline sweep
 constexpr auto kAcceptPause = 50ms;  // after a failed accept (out of descriptors)
 constexpr auto kWorkerGrace = 500ms;  // for handlers still running when the drain time is up

@@ -6,15 +6,12 @@
 #include <cctype>
 
 namespace server {
-namespace {
 
 std::string Lower(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
-
-}  // namespace
 
 std::string Request::Header(std::string_view name) const {
   auto it = headers.find(Lower(name));

@@ -74,4 +74,7 @@ struct Response {
 
 using Handler = std::function<void(const Request&, Response&)>;
 
+// ASCII letters made small (header names, schemes, the auth scheme).
+std::string Lower(std::string_view text);
+
 }  // namespace server

@@ -165,6 +165,13 @@ void PgStorage::SetPasswordHash(const std::string& userId, const std::string& ha
   transaction.Commit();
 }
 
+bool PgStorage::ReplacePasswordHash(const std::string& userId, const std::string& expected,
+                                    const std::string& hash) {
+  Lease c = Acquire();
+  return c->Exec("UPDATE users SET password_hash = $3 WHERE id = $1 AND password_hash = $2", {userId, expected, hash})
+             .Changed() == 1;
+}
+
 void PgStorage::AddCardKey(const std::string& userId, const std::string& keyDigest, int64_t now, int64_t expiresAt) {
   Lease c = Acquire();
   Transaction transaction(*c);

@@ -35,6 +35,17 @@ std::string TokenDigest(std::string_view token) {
 
 HashCost DefaultHashCost() { return {3, 32u * 1024 * 1024}; }
 
+HashCost PictureCodeHashCost() { return {1, 1024u * 1024}; }
+
+bool LooksLikePictureCode(std::string_view secret) {
+  if (secret.size() != 7) return false;
+  for (size_t i = 0; i < secret.size(); ++i) {
+    const bool ok = i % 2 ? secret[i] == ',' : secret[i] >= '0' && secret[i] <= '5';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 std::string HashSecret(std::string_view secret, HashCost cost) {
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str_alg(out, secret.data(), secret.size(), cost.opsLimit, cost.memLimit,
@@ -46,6 +57,11 @@ std::string HashSecret(std::string_view secret, HashCost cost) {
 
 bool VerifySecret(const std::string& hash, std::string_view secret) {
   return crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
+}
+
+bool NeedsRehash(const std::string& hash, HashCost cost) {
+  // Also 1 for a hash of another algorithm, -1 for no valid hash at all.
+  return crypto_pwhash_argon2id_str_needs_rehash(hash.c_str(), cost.opsLimit, cost.memLimit) != 0;
 }
 
 }  // namespace server

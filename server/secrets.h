@@ -22,14 +22,27 @@ std::string NewToken();
 std::string TokenDigest(std::string_view token);
 
 // Cost of one hash: about 40-70 ms of one core on current machines, and
-// 32 MiB of memory while it runs.
+// 32 MiB of memory while it runs. The parameters are written into the
+// hash text, so a hash made at another cost still verifies.
 struct HashCost {
   unsigned long long opsLimit;
   size_t memLimit;
 };
 HashCost DefaultHashCost();
+// The cost for player codes: one pass over 1 MiB, about a millisecond. A
+// code is one of 1,296, so whoever holds a hash finds its code at any cost
+// in moments; a high cost would only slow a class's sign-in down. What
+// keeps codes from being guessed is the slowing down of repeated failures.
+HashCost PictureCodeHashCost();
+// A player code as the service hands them out: four picture numbers 0-5
+// with commas between ("3,0,5,1"). Passwords are at least 8 characters,
+// so none looks like one.
+bool LooksLikePictureCode(std::string_view secret);
 
 std::string HashSecret(std::string_view secret, HashCost cost = DefaultHashCost());
 bool VerifySecret(const std::string& hash, std::string_view secret);
+// True when `hash` is not an argon2id hash made at `cost` (so a sign-in
+// that just verified it should store a new one).
+bool NeedsRehash(const std::string& hash, HashCost cost);
 
 }  // namespace server

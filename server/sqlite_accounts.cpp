@@ -106,6 +106,15 @@ void SqliteStorage::SetPasswordHash(const std::string& userId, const std::string
   transaction.Commit();
 }
 
+bool SqliteStorage::ReplacePasswordHash(const std::string& userId, const std::string& expected,
+                                        const std::string& hash) {
+  std::lock_guard lock(mutex_);
+  Statement update(cache_, "UPDATE users SET password_hash = ?3 WHERE id = ?1 AND password_hash = ?2");
+  update.Bind(1, userId).Bind(2, expected).Bind(3, hash);
+  update.Run();
+  return sqlite3_changes(db_) == 1;
+}
+
 void SqliteStorage::AddCardKey(const std::string& userId, const std::string& keyDigest, int64_t now,
                                int64_t expiresAt) {
   std::lock_guard lock(mutex_);

@@ -31,6 +31,8 @@ class SqliteStorage final : public Storage {
   std::optional<UserRecord> FindUser(const std::string& id) override;
   std::optional<UserRecord> FindUserByUsername(const std::string& username) override;
   void SetPasswordHash(const std::string& userId, const std::string& hash) override;
+  bool ReplacePasswordHash(const std::string& userId, const std::string& expected,
+                           const std::string& hash) override;
   void AddCardKey(const std::string& userId, const std::string& keyDigest, int64_t now, int64_t expiresAt) override;
   bool CardKeyValid(const std::string& userId, const std::string& keyDigest, int64_t now) override;
   void CreatePasswordReset(const std::string& tokenDigest, const std::string& userId, int64_t expiresAt) override;

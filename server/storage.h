@@ -76,6 +76,11 @@ class Storage {
   virtual std::optional<UserRecord> FindUserByUsername(const std::string& username) = 0;
 
   virtual void SetPasswordHash(const std::string& userId, const std::string& hash) = 0;
+  // A new hash of the same secret (made at another cost): stored only
+  // while the stored hash is still `expected`; sessions and card keys
+  // stay. False when the hash had changed.
+  virtual bool ReplacePasswordHash(const std::string& userId, const std::string& expected,
+                                   const std::string& hash) = 0;
 
   // Card keys: random sign-in secrets handed to a grown-up's device for the
   // children of their rosters, stored as digests. The newest 20 of a user

@@ -20,9 +20,12 @@ int64_t Throttle::Wait(const ThrottleRule& rule, const ThrottleCount& count, int
   return std::max<int64_t>(0, count.lastFailure + wait - now);
 }
 
-int64_t Throttle::WaitFor(const std::string& key) {
+int64_t Throttle::WaitFor(const std::string& key) { return Look(key).wait; }
+
+Throttle::State Throttle::Look(const std::string& key) {
   std::optional<ThrottleCount> count = storage_.FindThrottle(StoredKey(key));
-  return count ? Wait(rule_, *count, clock_()) : 0;
+  if (!count) return {};
+  return {Wait(rule_, *count, clock_()), true};
 }
 
 void Throttle::Failed(const std::string& key) {

@@ -29,6 +29,11 @@ class Throttle {
 
   // Seconds until the key may try again; 0 when it may try now.
   int64_t WaitFor(const std::string& key);
+  struct State {
+    int64_t wait = 0;      // as WaitFor
+    bool counted = false;  // failures of the key are stored
+  };
+  State Look(const std::string& key);
   void Failed(const std::string& key);
   void Succeeded(const std::string& key);
 

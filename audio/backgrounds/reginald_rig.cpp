@@ -9,7 +9,6 @@ namespace Marblemoor {
 
 using namespace platform;
 using Mode = AnimCondition::Mode;
-using rig::Clip;
 
 std::shared_ptr<const AnimatorController> ReginaldController(float groundHeight) {
   static std::map<float, std::shared_ptr<const AnimatorController>> made;
@@ -32,28 +31,28 @@ std::shared_ptr<const AnimatorController> ReginaldController(float groundHeight)
     AnimLayer base;
     base.defaultState = "Hidden";
     base.states = {
-        {"Hidden", Clip("ducked", 0.1f, false, {{"rig", AnimProperty::PositionY, {{0, -1.45f}}}}), 1, {}},
-        {"Peek", Clip("peek", 0.1f, false, {{"rig", AnimProperty::PositionY, {{0, -0.85f}}}}), 1, {}},
+        {"Hidden", rig::Clip("ducked", 0.1f, false, {{"rig", AnimProperty::PositionY, {{0, -1.45f}}}}), 1, {}},
+        {"Peek", rig::Clip("peek", 0.1f, false, {{"rig", AnimProperty::PositionY, {{0, -0.85f}}}}), 1, {}},
         {"Reveal",
-         Clip("reveal", 1.0f, false,
+         rig::Clip("reveal", 1.0f, false,
               {{"rig", AnimProperty::PositionY, {{0, -1.45f}, {0.35f, 0.5f}, {0.6f, 0}, {0.75f, 0.15f}, {0.9f, 0}}},
                {"rig", AnimProperty::ScaleY, {{0, 1}, {0.3f, 1.08f}, {0.6f, 0.9f}, {0.75f, 1}}}}),
          1,
          {}},
         {"Run",
-         Clip("run", 0.3f, true,
+         rig::Clip("run", 0.3f, true,
               {{"rig", AnimProperty::PositionY, {{0, 0}, {0.15f, 0.3f}, {0.3f, 0}}},
                {"rig", AnimProperty::Rotation, {{0, -8}, {0.15f, -4}, {0.3f, -8}}}}),
          1,
          {run, land}},
         {"Dance",
-         Clip("dance", 0.6f, true,
+         rig::Clip("dance", 0.6f, true,
               {{"rig", AnimProperty::Rotation, {{0, 0}, {0.15f, 10}, {0.3f, 0}, {0.45f, -10}, {0.6f, 0}}},
                {"rig", AnimProperty::PositionY, {{0, 0}, {0.15f, 0.3f}, {0.3f, 0}, {0.45f, 0.3f}, {0.6f, 0}}}}),
          1,
          {}},
         {"Celebrate",
-         Clip("celebrate", 0.8f, true,
+         rig::Clip("celebrate", 0.8f, true,
               {{"rig", AnimProperty::PositionY, {{0, 0}, {0.3f, 0.8f}, {0.6f, 0}, {0.8f, 0}}},
                {"rig", AnimProperty::ScaleY, {{0, 1}, {0.6f, 1}, {0.68f, 0.88f}, {0.8f, 1}}}}),
          1,

@@ -5,7 +5,6 @@ namespace Marblemoor {
 
 using namespace platform;
 using Mode = AnimCondition::Mode;
-using rig::Clip;
 
 std::shared_ptr<const AnimatorController> BeaverController() {
   static const std::shared_ptr<const AnimatorController> controller = [] {
@@ -15,7 +14,7 @@ std::shared_ptr<const AnimatorController> BeaverController() {
     AnimLayer base;
     base.states = {{"Idle", nullptr, 1, {}},
                    {"Happy",
-                    Clip("happy", 0.9f, false,
+                    rig::Clip("happy", 0.9f, false,
                          {{"rig", AnimProperty::PositionY, {{0, 0}, {0.2f, 0.4f}, {0.4f, 0}, {0.55f, 0.15f}, {0.7f, 0}}},
                           {"rig", AnimProperty::Rotation, {{0, 0}, {0.2f, -5}, {0.4f, 5}, {0.7f, 0}}}}),
                     1,

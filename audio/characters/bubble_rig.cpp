@@ -6,7 +6,6 @@ namespace Marblemoor {
 
 using namespace platform;
 using Mode = AnimCondition::Mode;
-using rig::Clip;
 
 std::shared_ptr<const AnimatorController> ThoughtBubbleController() {
   static const std::shared_ptr<const AnimatorController> controller = [] {
@@ -17,12 +16,12 @@ std::shared_ptr<const AnimatorController> ThoughtBubbleController() {
     c->parameters = {show};
     AnimLayer base;
     base.states = {{"Shown",
-                    Clip("pop", 0.35f, false,
+                    rig::Clip("pop", 0.35f, false,
                          {{"rig", AnimProperty::Active, {{0, 1}}},
                           {"rig", AnimProperty::Scale, {{0, 0.3f}, {0.2f, 1.08f}, {0.35f, 1}}}}),
                     1,
                     {}},
-                   {"Hidden", Clip("hidden", 0.1f, false, {{"rig", AnimProperty::Active, {{0, 0}}}}), 1, {}}};
+                   {"Hidden", rig::Clip("hidden", 0.1f, false, {{"rig", AnimProperty::Active, {{0, 0}}}}), 1, {}}};
     base.transitions = {{"Shown", "Hidden", {{"ShowBubble", Mode::IfNot}}}, {"Hidden", "Shown", {{"ShowBubble", Mode::If}}}};
     c->layers = {base};
     return c;

@@ -12,7 +12,6 @@ namespace Marblemoor {
 
 using namespace platform;
 using Mode = AnimCondition::Mode;
-using rig::Clip;
 
 namespace {
 // The monsters stand on this canvas row (of 512).
@@ -50,13 +49,13 @@ std::shared_ptr<const AnimatorController> MonsterController() {
                      {"eat", AnimParamType::Trigger},
                      {"neutral", AnimParamType::Trigger}};
     using E = EffectTrigger::Effect;
-    auto breathe = Clip("breathe", 3, true, {{"rig", AnimProperty::ScaleY, {{0, 1}, {1.5f, 1.03f}, {3, 1}}}});
+    auto breathe = rig::Clip("breathe", 3, true, {{"rig", AnimProperty::ScaleY, {{0, 1}, {1.5f, 1.03f}, {3, 1}}}});
     breathe->sampleRate = 10;
-    auto sway = Clip("sway", 2.4f, true,
+    auto sway = rig::Clip("sway", 2.4f, true,
                      {{"rig", AnimProperty::Rotation, {{0, 0}, {0.6f, 3}, {1.8f, -3}, {2.4f, 0}}},
                       {"rig", AnimProperty::ScaleY, {{0, 1}, {1.2f, 1.03f}, {2.4f, 1}}}});
     sway->sampleRate = 10;
-    auto sigh = Clip("sigh", 3.2f, true,
+    auto sigh = rig::Clip("sigh", 3.2f, true,
                      {{"rig", AnimProperty::ScaleY, {{0, 0.93f}, {1.6f, 0.9f}, {3.2f, 0.93f}}},
                       {"rig", AnimProperty::ScaleX, {{0, 1.03f}, {1.6f, 1.05f}, {3.2f, 1.03f}}},
                       {"rig", AnimProperty::Rotation, {{0, -2}, {1.6f, 2}, {3.2f, -2}}}});
@@ -65,7 +64,7 @@ std::shared_ptr<const AnimatorController> MonsterController() {
     base.states = {
         {"Idle", breathe, 1, {Face(0), Effect("sulk", E::Disable, E::None)}},
         {"Happy",
-         Clip("hop", 1.2f, false,
+         rig::Clip("hop", 1.2f, false,
               {{"rig", AnimProperty::PositionY, {{0, 0}, {0.12f, 0}, {0.32f, 0.55f}, {0.52f, 0}, {0.72f, 0.35f}, {0.92f, 0}}},
                {"rig", AnimProperty::ScaleY,
                 {{0, 1}, {0.12f, 0.86f}, {0.3f, 1.1f}, {0.52f, 0.9f}, {0.7f, 1.06f}, {0.92f, 0.95f}, {1.2f, 1}}},
@@ -74,7 +73,7 @@ std::shared_ptr<const AnimatorController> MonsterController() {
          {Face(1), Effect("cheer", E::Enable, E::None), Effect("sulk", E::Disable, E::None)}},
         {"Cheerful", sway, 1, {Face(1)}},
         {"Sad",
-         Clip("slump", 0.8f, false,
+         rig::Clip("slump", 0.8f, false,
               {{"rig", AnimProperty::ScaleY, {{0, 1}, {0.5f, 0.9f}, {0.8f, 0.93f}}},
                {"rig", AnimProperty::ScaleX, {{0, 1}, {0.5f, 1.05f}, {0.8f, 1.03f}}},
                {"rig", AnimProperty::Rotation, {{0, 0}, {0.8f, -2}}}}),
@@ -82,7 +81,7 @@ std::shared_ptr<const AnimatorController> MonsterController() {
          {Face(2), Effect("sulk", E::Enable, E::None)}},
         {"Sulking", sigh, 1, {Face(2)}},
         {"Eat",
-         Clip("eat", 0.8f, false,
+         rig::Clip("eat", 0.8f, false,
               {{"rig", AnimProperty::Scale, {{0, 1}, {0.15f, 1.14f}, {0.35f, 0.94f}, {0.55f, 1.06f}, {0.8f, 1}}}}),
          1,
          {Face(1), Effect("sulk", E::Disable, E::None)}},

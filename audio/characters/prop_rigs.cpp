@@ -7,7 +7,6 @@ namespace Marblemoor {
 
 using namespace platform;
 using Mode = AnimCondition::Mode;
-using rig::Clip;
 
 namespace {
 std::shared_ptr<const AnimatorController> PropController(Actor kind) {
@@ -18,14 +17,14 @@ std::shared_ptr<const AnimatorController> PropController(Actor kind) {
       c->name = "Log";
       c->parameters = {{"Wobble", AnimParamType::Trigger}};
       base.states = {{"Idle", nullptr, 1, {}},
-                     {"Wobble", Clip("wobble", 0.6f, false, {{"rig", AnimProperty::Rotation, {{0, 0}, {0.15f, 4}, {0.3f, -4}, {0.45f, 2}, {0.6f, 0}}}}), 1, {}}};
+                     {"Wobble", rig::Clip("wobble", 0.6f, false, {{"rig", AnimProperty::Rotation, {{0, 0}, {0.15f, 4}, {0.3f, -4}, {0.45f, 2}, {0.6f, 0}}}}), 1, {}}};
       base.transitions = {{"", "Wobble", {{"Wobble", Mode::If}}}, {"Wobble", "Idle", {}, true, 1}};
       break;
     case Actor::jar: {
       c->name = "Jar";
       c->parameters = {{"Glow", AnimParamType::Bool}};
-      base.states = {{"Dark", Clip("dark", 0.1f, false, {{"rig/glow", AnimProperty::Active, {{0, 0}}}}), 1, {}},
-                     {"Glowing", Clip("glow", 1.2f, true, {{"rig/glow", AnimProperty::Active, {{0, 1}}},
+      base.states = {{"Dark", rig::Clip("dark", 0.1f, false, {{"rig/glow", AnimProperty::Active, {{0, 0}}}}), 1, {}},
+                     {"Glowing", rig::Clip("glow", 1.2f, true, {{"rig/glow", AnimProperty::Active, {{0, 1}}},
                                                             {"rig/glow", AnimProperty::Scale, {{0, 0.92f}, {0.6f, 1.08f}, {1.2f, 0.92f}}}}),
                       1, {}}};
       base.transitions = {{"Dark", "Glowing", {{"Glow", Mode::If}}}, {"Glowing", "Dark", {{"Glow", Mode::IfNot}}}};
@@ -33,14 +32,14 @@ std::shared_ptr<const AnimatorController> PropController(Actor kind) {
     }
     case Actor::firefly:
       c->name = "Firefly";
-      base.states = {{"Fly", Clip("fly", 1.6f, true, {{"rig", AnimProperty::PositionY, {{0, 0}, {0.8f, 0.25f}, {1.6f, 0}}},
+      base.states = {{"Fly", rig::Clip("fly", 1.6f, true, {{"rig", AnimProperty::PositionY, {{0, 0}, {0.8f, 0.25f}, {1.6f, 0}}},
                                                         {"rig/wings", AnimProperty::ScaleY, {{0, 1}, {0.05f, 0.4f}, {0.1f, 1}}},
                                                         {"rig/glow", AnimProperty::Scale, {{0, 0.9f}, {0.8f, 1.1f}, {1.6f, 0.9f}}}}),
                       1, {}}};
       break;
     default:
       c->name = "PositionMarker";
-      base.states = {{"Bounce", Clip("bounce", 0.8f, true, {{"rig", AnimProperty::PositionY, {{0, 0}, {0.4f, 0.3f}, {0.8f, 0}}}}), 1, {}}};
+      base.states = {{"Bounce", rig::Clip("bounce", 0.8f, true, {{"rig", AnimProperty::PositionY, {{0, 0}, {0.4f, 0.3f}, {0.8f, 0}}}}), 1, {}}};
       break;
   }
   c->layers = {base};

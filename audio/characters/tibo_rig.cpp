@@ -11,7 +11,6 @@ namespace Marblemoor {
 
 using namespace platform;
 using Mode = AnimCondition::Mode;
-using rig::Clip;
 
 namespace {
 constexpr const char* kEmotes[] = {"heart", "star", "note", "drop"};
@@ -44,21 +43,21 @@ std::shared_ptr<const AnimatorController> TiboController() {
     base.states = {
         {"Idle", nullptr, 1, {Emote(0)}},
         {"Happy",
-         Clip("happy", 1.0f, false,
+         rig::Clip("happy", 1.0f, false,
               {{"rig", AnimProperty::PositionY, {{0, 0}, {0.22f, 0.45f}, {0.45f, 0}, {0.62f, 0.2f}, {0.8f, 0}}},
                {"rig", AnimProperty::ScaleY, {{0, 1}, {0.1f, 0.92f}, {0.22f, 1.06f}, {0.45f, 0.94f}, {0.6f, 1}}},
                {"mouthControl", AnimProperty::ScaleY, {{0, 3}, {0.95f, 3}, {1.0f, 1}}}}),
          1,
          {Emote(1), Sparkle(E::Enable, E::None), std::make_shared<ShowHideThoughtBubble>()}},
         {"Dancing",
-         Clip("dance", 0.8f, true,
+         rig::Clip("dance", 0.8f, true,
               {{"rig", AnimProperty::Rotation, {{0, 0}, {0.2f, 9}, {0.4f, 0}, {0.6f, -9}, {0.8f, 0}}},
                {"rig", AnimProperty::PositionY, {{0, 0}, {0.1f, 0.25f}, {0.2f, 0}, {0.5f, 0.25f}, {0.6f, 0}}},
                {"mouthControl", AnimProperty::ScaleY, {{0, 5}, {0.8f, 5}}}}),
          1,
          {Emote(3), Sparkle(E::Enable, E::Disable), std::make_shared<ShowHideThoughtBubble>()}},
         {"No",
-         Clip("no", 0.9f, false,
+         rig::Clip("no", 0.9f, false,
               {{"rig", AnimProperty::Rotation, {{0, 0}, {0.15f, 8}, {0.35f, -8}, {0.55f, 6}, {0.75f, -4}, {0.9f, 0}}},
                {"mouthControl", AnimProperty::ScaleY, {{0, 4}, {0.9f, 4}}}}),
          1,

@@ -14,12 +14,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kBuilt = fs::path(MM_BINARY_DIR) / "assets";
+const fs::path kBuiltAssets = fs::path(MM_BINARY_DIR) / "assets";
 constexpr int kRate = 44100;
 
 std::shared_ptr<platform::AudioClip> Clip(const std::string& resource) {
   int rate = 0;
-  auto samples = mmsynth::ReadWav((kBuilt / (resource + ".wav")).string(), &rate);
+  auto samples = mmsynth::ReadWav((kBuiltAssets / (resource + ".wav")).string(), &rate);
   auto clip = std::make_shared<platform::AudioClip>();
   clip->name = resource;
   clip->sampleRate = rate;

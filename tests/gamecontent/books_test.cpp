@@ -10,17 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "built_content.h"
 #include "platform/pdf_document.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kContent = fs::path(MM_BINARY_DIR) / "game-content";
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using gamecontent::kContent;
+using gamecontent::ReadAll;
 
 // Runs of white space (line breaks from wrapping included) read as one space.
 std::string Squeezed(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "built_content.h"
 #include "content_fixture.h"
 #include "run_tool.h"
 #include "server/content_check.h"
@@ -15,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace gamecontent;
 
-const fs::path kContent = fs::path(MM_BINARY_DIR) / "game-content";
 const fs::path kService = fs::path(MM_BINARY_DIR) / "marblemoor-service";
 
 std::string Faults(const server::ContentCheckReport& r) {

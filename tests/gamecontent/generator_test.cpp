@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "built_content.h"
 #include "run_tool.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,14 +21,8 @@ using gamecontent::RunTool;
 
 const fs::path kTables = fs::path(MM_SOURCE_DIR) / "server" / "content";
 const fs::path kTool = fs::path(MM_BINARY_DIR) / "asset-work" / "mmcontent";
-const fs::path kContent = fs::path(MM_BINARY_DIR) / "game-content";
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using gamecontent::kContent;
+using gamecontent::ReadAll;
 
 TEST(CurriculumDoc, MatchesTheTables) {
   auto r = RunTool(Q(kTool.string()) + " --tables " + Q(kTables.string()) + " --curriculum");

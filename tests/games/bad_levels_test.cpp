@@ -14,7 +14,7 @@ using Marblemoor::GameType;
 using Marblemoor::StageGame;
 using minigametest::ItemRecord;
 
-nlohmann::json Word(const std::string& id, bool real, bool text = true) {
+nlohmann::json LevelWord(const std::string& id, bool real, bool text = true) {
   nlohmann::json j = ItemRecord(id, "Word", false);
   j["isReal"] = real;
   if (!text) j.erase("text");
@@ -49,7 +49,7 @@ TEST_F(BadLevelsTest, AGameGivesUpOnALevelItCannotPlay) {
       {"bubbles: no items", GameType::Identify, arr, "has no items"},
       {"bubbles: not a list", GameType::Identify, nlohmann::json::object(), "has no items"},
       {"bubbles: a word without its text", GameType::Identify,
-       nlohmann::json::array({Word("cat", true), Word("zog", false, false)}), "\"zog\" has nothing to show"},
+       nlohmann::json::array({LevelWord("cat", true), LevelWord("zog", false, false)}), "\"zog\" has nothing to show"},
       {"collect: no items", GameType::Collect, arr, "has no items"},
       {"collect: no options", GameType::Collect, nlohmann::json::array({Collect("s", nullptr)}), "\"s\" has no options"},
       {"collect: an empty option list", GameType::Collect, nlohmann::json::array({Collect("s", arr)}),

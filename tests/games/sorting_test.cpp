@@ -106,7 +106,7 @@ class SortingFixture : public minigametest::MiniGameFixture {
 
 const std::vector<std::string> kBins = {"s", "a", "t"};
 
-nlohmann::json Level(int n) {
+nlohmann::json SortingLevel(int n) {
   const char* words[][2] = {{"sun", "s"}, {"ant", "a"}, {"tap", "t"}, {"sock", "s"}, {"top", "t"}, {"apple", "a"}};
   nlohmann::json level = nlohmann::json::array();
   for (int i = 0; i < n; ++i) level.push_back(Item(words[i % 6][0], kBins, words[i % 6][1]));
@@ -114,7 +114,7 @@ nlohmann::json Level(int n) {
 }
 
 TEST_F(SortingFixture, RightBinsMoveOnAfterAPauseAndTheBinsStay) {
-  GameSorting* g = Play(Level(6), MakeStage(6));
+  GameSorting* g = Play(SortingLevel(6), MakeStage(6));
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(g->targets.size(), 3u);
   // Three bins: 0.5 apart at the template's scale; the item above them.
@@ -145,7 +145,7 @@ TEST_F(SortingFixture, RightBinsMoveOnAfterAPauseAndTheBinsStay) {
 }
 
 TEST_F(SortingFixture, AWrongBinCostsALifeAndTheNextItemFollowsWithoutAPause) {
-  GameSorting* g = Play(Level(6), MakeStage(6));
+  GameSorting* g = Play(SortingLevel(6), MakeStage(6));
   ASSERT_NE(g, nullptr);
   const std::string right = RightOfShown(g);
   const std::string wrong = right == "s" ? "a" : "s";
@@ -175,7 +175,7 @@ TEST_F(SortingFixture, AWrongBinCostsALifeAndTheNextItemFollowsWithoutAPause) {
 }
 
 TEST_F(SortingFixture, AnItemLetGoOutsideTheRowGlidesHomeUnjudged) {
-  GameSorting* g = Play(Level(3), MakeStage(3));
+  GameSorting* g = Play(SortingLevel(3), MakeStage(3));
   ASSERT_NE(g, nullptr);
   Option* item = Shown();
   const Vec3 home = item->object().position();
@@ -191,7 +191,7 @@ TEST_F(SortingFixture, AnItemLetGoOutsideTheRowGlidesHomeUnjudged) {
 }
 
 TEST_F(SortingFixture, AWrongBinOnTheLastQuestionEndsTheStageAtOnce) {
-  GameSorting* g = Play(Level(3), MakeStage(2));
+  GameSorting* g = Play(SortingLevel(3), MakeStage(2));
   ASSERT_NE(g, nullptr);
   SortInto(g, RightOfShown(g));
   ASSERT_TRUE(RunUntil([&] { return g->awaitingDrop(); }, 3));
@@ -217,11 +217,11 @@ TEST_F(SortingFixture, EightBinsShrinkTheBinsAndTheItem) {
 }
 
 TEST_F(SortingFixture, ContentThatCannotBePlayedGivesUpWithOneLineAndNoResult) {
-  nlohmann::json noBins = Level(2);
+  nlohmann::json noBins = SortingLevel(2);
   noBins[0].erase("options");
-  nlohmann::json homeless = Level(2);
+  nlohmann::json homeless = SortingLevel(2);
   homeless[1] = Item("zip", kBins, "z");
-  nlohmann::json unpictured = Level(2);
+  nlohmann::json unpictured = SortingLevel(2);
   unpictured[1].erase("image");
   struct Case {
     const char* what;

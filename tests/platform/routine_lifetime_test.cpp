@@ -13,7 +13,7 @@ using namespace platform;
 
 namespace {
 
-struct Host : ComponentOf<Host> {
+struct LifetimeHost : ComponentOf<LifetimeHost> {
   std::function<void()> onDestroy;
   void OnDestroy() override {
     if (onDestroy) onDestroy();
@@ -27,12 +27,12 @@ class RoutineLifetimeTest : public ::testing::Test {
     engine.RegisterScene("S", [](Scene&) {});
     scene = engine.LoadSceneNow("S");
     obj = engine.CreateObjectIn(*scene, "host");
-    host = obj->AddComponent<Host>();
+    host = obj->AddComponent<LifetimeHost>();
   }
   Engine engine{EngineOptions{}};
   Scene* scene = nullptr;
   Object* obj = nullptr;
-  Host* host = nullptr;
+  LifetimeHost* host = nullptr;
 };
 
 Routine EndsAtOnce(int* ran) {
@@ -69,7 +69,7 @@ TEST_F(RoutineLifetimeTest, AWaitThatDoesNotSuspendEndsARoutineWhoseOwnerIsGone)
     SCOPED_TRACE(c.name);
     Object* parent = engine.CreateObjectIn(*scene, "parent");
     obj = engine.CreateObject("host", parent);
-    host = obj->AddComponent<Host>();
+    host = obj->AddComponent<LifetimeHost>();
     int after = 0, childRan = 0;
     auto body = [&](const Case& k) -> Routine {
       co_await NextFrame{};
@@ -135,7 +135,7 @@ TEST_F(RoutineLifetimeTest, AChildStartedBeforeTheOwnerGoesEndsWithIt) {
 // and one of another owner goes on at the next frame.
 TEST_F(RoutineLifetimeTest, DestroyNeverResumesAWaitingRoutine) {
   Object* other = engine.CreateObjectIn(*scene, "other");
-  auto* otherHost = other->AddComponent<Host>();
+  auto* otherHost = other->AddComponent<LifetimeHost>();
   bool insideDestroy = false;
   host->onDestroy = [&] { insideDestroy = true; };
   std::vector<std::string> ran;
@@ -183,7 +183,7 @@ TEST_F(RoutineLifetimeTest, RoutinesOfInactiveOrDestroyedOwnersAreRefusedAtStart
   EXPECT_FALSE(engine.scheduler().Start(host, EndsAtOnce(&ran)).State().lock());
   obj->SetActive(true);
   Object* tmpl = engine.CreateTemplate("template");
-  auto* onTemplate = tmpl->AddComponent<Host>();
+  auto* onTemplate = tmpl->AddComponent<LifetimeHost>();
   EXPECT_FALSE(engine.scheduler().Start(onTemplate, EndsAtOnce(&ran)).State().lock());
   EXPECT_EQ(ran, 0);
   EXPECT_TRUE(Log::Contains("Routine not started"));

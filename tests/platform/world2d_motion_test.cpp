@@ -11,12 +11,12 @@ using namespace platform;
 using world2d_test::World2DTest;
 
 namespace {
-struct Host : ComponentOf<Host> {};
+struct MotionHost : ComponentOf<MotionHost> {};
 }  // namespace
 
 TEST_F(World2DTest, TweenByTheClockJumpsAheadAfterAPauseAndLandsAtItsEndTime) {
   Object* o = Make("o", {0, 0, 0});
-  Host* h = o->AddComponent<Host>();
+  MotionHost* h = o->AddComponent<MotionHost>();
   bool paused = false;
   RoutineRef r = h->StartRoutine(TweenPosition(o, {10, 0, 0}, {.duration = 1, .paused = [&] { return paused; }}));
   engine.Advance(0.5, 0.02);
@@ -35,7 +35,7 @@ TEST_F(World2DTest, TweenByTheClockJumpsAheadAfterAPauseAndLandsAtItsEndTime) {
 
 TEST_F(World2DTest, AccumulatedTweenFreezesDuringAPauseAndResumes) {
   Object* o = Make("o", {0, 0, 0});
-  Host* h = o->AddComponent<Host>();
+  MotionHost* h = o->AddComponent<MotionHost>();
   bool paused = false;
   RoutineRef r = h->StartRoutine(
       TweenPosition(o, {0, 4, 0}, {.duration = 1, .accumulate = true, .paused = [&] { return paused; }}));

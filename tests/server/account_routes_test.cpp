@@ -14,15 +14,10 @@
 
 using nlohmann::json;
 using servertest::Answer;
+using servertest::ExpectRefusal;
 using servertest::GameService;
 
 namespace {
-
-void ExpectRefusal(const Answer& answer, int status) {
-  EXPECT_EQ(answer.status, status) << answer.text;
-  ASSERT_TRUE(answer.body.is_object()) << answer.text;
-  EXPECT_TRUE(answer.body["message"].is_string()) << answer.text;
-}
 
 // Every test runs on both storage engines.
 class AccountRoutes : public ::testing::TestWithParam<std::string> {

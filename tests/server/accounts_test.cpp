@@ -120,6 +120,54 @@ TEST(Secrets, TheDefaultHashIsArgon2idAndSaltedAndTokensAreRandom) {
   EXPECT_NE(server::TokenDigest("abc"), server::TokenDigest("abd"));
 }
 
+TEST(Secrets, PlayerCodesAreToldFromPasswordsByTheirShape) {
+  for (const char* code : {"3,0,5,1", "0,0,0,0", "5,5,5,5"}) EXPECT_TRUE(server::LooksLikePictureCode(code)) << code;
+  for (const char* other : {"6,0,0,0", "3,0,5", "3,0,5,1,2", "3;0;5;1", "30,5,1", "3,0,5,1 ", ",3,0,5", "", "a,b,c,d",
+                            "correct horse"}) {
+    EXPECT_FALSE(server::LooksLikePictureCode(other)) << other;
+  }
+}
+
+TEST_F(AccountsTest, PlayerCodesGetTheirOwnCostAndOldHashesMoveToTheirKindsCost) {
+  const std::string codeParams = "$argon2id$v=19$m=1024,t=1,p=1$";
+  server::UserRecord child;
+  child.username = "kid";
+  child.userType = "Player";
+  ASSERT_EQ(accounts->CreateAccount(child, "3,0,5,1"), Accounts::Create::kCreated);
+  EXPECT_TRUE(store->FindUser(child.id)->passwordHash.starts_with(codeParams));
+  EXPECT_TRUE(accounts->Hash("1,1,2,2")->starts_with(codeParams));
+  EXPECT_TRUE(accounts->Hash("a password")->starts_with("$argon2id$v=19$m=8,t=1,p=1$"));
+
+  // A child whose code was hashed at the password cost, as before codes
+  // had a cost of their own.
+  server::UserRecord old;
+  old.id = "old-kid";
+  old.username = "old-kid";
+  old.userType = "Player";
+  old.passwordHash = server::HashSecret("2,2,4,1", server::DefaultHashCost());
+  ASSERT_TRUE(store->CreateUser(old));
+  EXPECT_EQ(accounts->Authenticate("old-kid", "2,2,4,0").status, Accounts::SignIn::kRefused);
+  EXPECT_EQ(store->FindUser("old-kid")->passwordHash, old.passwordHash) << "a wrong code changes nothing";
+  const Accounts::SignInResult first = accounts->Authenticate("old-kid", "2,2,4,1");
+  ASSERT_EQ(first.status, Accounts::SignIn::kSignedIn);
+  const std::string moved = store->FindUser("old-kid")->passwordHash;
+  EXPECT_TRUE(moved.starts_with(codeParams)) << moved;
+  EXPECT_TRUE(server::VerifySecret(moved, "2,2,4,1"));
+  EXPECT_EQ(accounts->Check(first.token).status, Accounts::Token::kValid);
+  // At its cost already: the next sign-in keeps the hash.
+  ASSERT_EQ(accounts->Authenticate("old-kid", "2,2,4,1").status, Accounts::SignIn::kSignedIn);
+  EXPECT_EQ(store->FindUser("old-kid")->passwordHash, moved);
+
+  // Passwords move to the password cost the same way, up or down.
+  Accounts dearer(*store, pool, [this] { return now; }, 3600, server::HashCost{2, 16384});
+  const Accounts::SignInResult teacher = dearer.Authenticate(user.username, "correct horse");
+  ASSERT_EQ(teacher.status, Accounts::SignIn::kSignedIn);
+  EXPECT_TRUE(store->FindUser(user.id)->passwordHash.starts_with("$argon2id$v=19$m=16,t=2,p=1$"));
+  EXPECT_EQ(accounts->Authenticate(user.username, "correct horse").status, Accounts::SignIn::kSignedIn);
+  EXPECT_TRUE(store->FindUser(user.id)->passwordHash.starts_with("$argon2id$v=19$m=8,t=1,p=1$"));
+  EXPECT_EQ(dearer.Check(teacher.token).status, Accounts::Token::kValid);
+}
+
 TEST(HashPool, ABurstBeyondTheWaitingLimitIsTurnedAwayNotQueued) {
   server::HashPool pool(1, 1);
   std::promise<void> release;

@@ -2,6 +2,7 @@
 
 #include "tests/support/pg_cluster.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
@@ -12,6 +13,12 @@
 namespace servertest {
 
 using namespace std::chrono_literals;
+
+void ExpectRefusal(const Answer& answer, int status) {
+  EXPECT_EQ(answer.status, status) << answer.text;
+  ASSERT_TRUE(answer.body.is_object()) << answer.text;
+  EXPECT_TRUE(answer.body["message"].is_string()) << answer.text;
+}
 
 GameService::GameService(std::vector<std::string> extraArgs, const std::string& engine)
     : args_(std::move(extraArgs)) {

@@ -21,6 +21,9 @@ struct Answer {
   std::string text;
 };
 
+// The answer has this status and a JSON body with a "message".
+void ExpectRefusal(const Answer& answer, int status);
+
 class GameService {
  public:
   // Copies the fixture content into a fresh folder and starts the service

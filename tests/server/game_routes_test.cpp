@@ -20,6 +20,7 @@
 using namespace std::chrono_literals;
 using nlohmann::json;
 using servertest::Answer;
+using servertest::ExpectRefusal;
 using servertest::GameService;
 
 namespace {
@@ -47,12 +48,6 @@ class GameRoutes : public ::testing::TestWithParam<std::string> {
 
   GameService service{{}, GetParam()};
 };
-
-void ExpectRefusal(const Answer& answer, int status) {
-  EXPECT_EQ(answer.status, status) << answer.text;
-  ASSERT_TRUE(answer.body.is_object()) << answer.text;
-  EXPECT_TRUE(answer.body["message"].is_string()) << answer.text;
-}
 
 TEST_P(GameRoutes, SignInAnswersATokenAndRefusesEveryoneElseAlike) {
   const auto student = *service.sheet().Find("student");

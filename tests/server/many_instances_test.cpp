@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kLevels = 7;  // of the fixture content
 
-json Opening(int level) {
+json AttemptOpening(int level) {
   return {{"level", level},
           {"version", 1},
           {"gameType", "Match"},
@@ -67,7 +67,7 @@ class Writers {
                                         json::array({{{"playerID", id}, {"level", level}, {"isMastered", false},
                                                       {"stars", stars}}})
                                             .dump())
-                       : service.CallAt(port, "POST", "/stageAttempt", token, Opening(level).dump());
+                       : service.CallAt(port, "POST", "/stageAttempt", token, AttemptOpening(level).dump());
           std::lock_guard lock(mutex_);
           if (answer.status == 200 && progress) {
             int& best = tally_.bestStars[{id, level}];

@@ -70,6 +70,19 @@ TEST_P(GameStorage, UserNamesAreUniqueWhateverTheLetterCase) {
   EXPECT_FALSE(store->FindUserByUsername("ann"));
 }
 
+TEST_P(GameStorage, ARehashReplacesOnlyTheHashItWasMadeFromAndKeepsTheSessions) {
+  store->CreateSession("digest-1", "ann", 100, 10'000);
+  EXPECT_TRUE(store->ReplacePasswordHash("ann", "$argon2id$not-a-real-hash", "$argon2id$cheaper"));
+  EXPECT_EQ(store->FindUser("ann")->passwordHash, "$argon2id$cheaper");
+  EXPECT_TRUE(store->FindSession("digest-1")) << "the same secret: the device stays signed in";
+  // A new code stored meanwhile (the re-hash read the old one) stays.
+  store->SetPasswordHash("ann", "$argon2id$new-code");
+  EXPECT_FALSE(store->ReplacePasswordHash("ann", "$argon2id$cheaper", "$argon2id$old-code-again"));
+  EXPECT_EQ(store->FindUser("ann")->passwordHash, "$argon2id$new-code");
+  EXPECT_FALSE(store->ReplacePasswordHash("nobody", "$argon2id$new-code", "x"));
+  EXPECT_EQ(store->FindUser("bob")->passwordHash, "$argon2id$not-a-real-hash");
+}
+
 TEST_P(GameStorage, ProgressKeepsTheBestOfEveryResult) {
   store->MergeProgress("ann", {{7, true, 2}});
   // A replay with 0 stars does not lower 2 stars or lose the mastery;

@@ -4,6 +4,7 @@
 // stores on one database (two instances of the service) count together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,6 +174,52 @@ TEST_P(GuessingTest, AThousandWrongCodesInAMinuteAreHeldToAFewChecks) {
   const server::ThrottleRule rule = server::kUserThrottle;
   EXPECT_GE(rule.longestWait, 600);
   EXPECT_GT((1296.0 / 2) / (24.0 * 3600 / static_cast<double>(rule.longestWait)), 4.0);
+}
+
+// A script that waits out every pause (it sends its next code the moment
+// the Retry-After of the last answer ends) for a whole day, with codes of
+// the right shape, against `players` of the class at once; returns how
+// many codes were checked.
+int ChecksInADay(Accounts& accounts, int64_t& now, int players) {
+  const int64_t end = now + 24 * 3600;
+  std::vector<int64_t> freeAt(static_cast<size_t>(players), now);
+  int checked = 0, next = 0;
+  while (true) {
+    const size_t kid = static_cast<size_t>(std::min_element(freeAt.begin(), freeAt.end()) - freeAt.begin());
+    now = std::max(now, freeAt[kid]);
+    if (now >= end) return checked;
+    // Every code but the right ones ("3,0,5,i"), in turn.
+    std::string code;
+    do {
+      const int n = next++ % 1296;
+      code = std::to_string(n / 216) + "," + std::to_string(n / 36 % 6) + "," + std::to_string(n / 6 % 6) + "," +
+             std::to_string(n % 6);
+    } while (code.starts_with("3,0,5,"));
+    const Accounts::SignInResult result = accounts.Authenticate("kid" + std::to_string(kid), code);
+    if (result.status == Accounts::SignIn::kSlowedDown) {
+      freeAt[kid] = now + result.retryAfter;
+    } else {
+      EXPECT_EQ(result.status, Accounts::SignIn::kRefused) << code;
+      ++checked;
+    }
+  }
+}
+
+TEST_P(GuessingTest, AScriptThatWaitsOutEveryPauseChecksAFewCodesADay) {
+  // One player: five free tries, nine doubling waits (2 s to 512 s, 17
+  // minutes), then one try every 10 minutes: 157 in the day.
+  const int onePlayer = ChecksInADay(*accounts, now, 1);
+  EXPECT_GT(onePlayer, 100);
+  EXPECT_LE(onePlayer, 160);
+  // So a day finds a given code with a chance of about one in eight.
+  EXPECT_LT(onePlayer / 1296.0, 0.125);
+
+  // Spread over the class the class's own count holds the total about as
+  // low (30 free, then the same waits: 182): more players do not mean many
+  // more tries.
+  now += 24 * 3600;
+  const int wholeClass = ChecksInADay(*accounts, now, 3);
+  EXPECT_LE(wholeClass, 190);
 }
 
 TEST_P(GuessingTest, AnUnknownUserIsSlowedDownLikeAKnownOne) {

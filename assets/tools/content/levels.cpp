@@ -25,11 +25,6 @@ struct Dice {
   }
 };
 
-std::string Lower(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
-
 struct Contents {
   bool audio = false, text = false, image = false, phoneme = false;
 };

@@ -20,11 +20,6 @@ bool IsLowerWord(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 void ReadWords(Curriculum& c, const std::vector<Row>& rows, bool real, const std::set<std::string>& pictures) {
   for (const Row& row : rows) {
     Word w;
@@ -229,6 +224,11 @@ Curriculum LoadCurriculum(const std::filesystem::path& dir, const std::vector<st
     }
   }
   return c;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
 }  // namespace mmcontent

@@ -125,4 +125,7 @@ std::string BookName(int world);
 // letters in place), joined: what the word looks like written.
 std::string JoinGraphemes(const std::vector<std::string>& texts);
 
+// ASCII letters made small.
+std::string Lower(std::string s);
+
 }  // namespace mmcontent
