@@ -22,6 +22,7 @@
 #include "service/player.h"
 #include "shell/ui_controller.h"
 #include "stage_e2e_fixture.h"
+#include "world/stage_select/map_props.h"
 #include "world/stage_select/world_map.h"
 #include "world/world_builder.h"
 #include "world/world_select/world_select.h"
@@ -247,6 +248,12 @@ TEST_F(PlacementEndToEnd, AChildPassesEveryPlacementStageAndStartsInWorldTwo) {
   EXPECT_TRUE(bar->alertText->object().activeSelf());
   EXPECT_FALSE(bar->worldText->object().activeSelf()) << "the alert is written in the title's place";
   EXPECT_FALSE(bar->alertText->color == bar->barBackground->color) << "the alert must stand out from the bar";
+  // World 2 is a cave world: its jar stands beside the title, but not over
+  // the longer alert.
+  EXPECT_EQ(Marblemoor::WorldBuilder::theme, "cave");
+  auto* props = engine().FindFirstOfType<Marblemoor::MapProps>();
+  ASSERT_TRUE(props && props->jarView) << "the map has no jar";
+  EXPECT_FALSE(props->jarView->activeSelf()) << "the jar stood over the alert";
   // The book of the skipped world is shown in the backpack, opened over the
   // map; the child closes it and sees the map.
   Shots("placement-passed-backpack");

@@ -4,6 +4,7 @@
 
 #include "audio/characters/character_view.h"
 #include "platform/animator.h"
+#include "rewards/top_bar.h"
 #include "shell/widgets.h"
 #include "world/stage_select/stage_button.h"
 #include "world/stage_select/world_map.h"
@@ -19,6 +20,14 @@ void MapProps::Start() {
 }
 
 void MapProps::LateUpdate() {
+  // The jar stands beside the world's name; the longer world-unlocked
+  // alert takes that room while it runs.
+  if (Object* v = jarView.get()) {
+    TopBar* bar = TopBar::instance.get();
+    const bool alert = bar && bar->alertText && bar->alertText->object().activeSelf();
+    const bool wanted = WorldBuilder::theme == "cave" && !alert;
+    if (v->activeSelf() != wanted) v->SetActive(wanted);
+  }
   if (placedAt_ < 0) {
     StageMap::WorldBuilder* map = StageMap::WorldBuilder::instance.get();
     if (!map || !map->worldIsParsed || map->dictionaryStageButtons.empty()) return;
