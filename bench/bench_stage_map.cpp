@@ -1,7 +1,7 @@
 // The stage map: laying out a generated 500-stage world (a binary tree of
 // unlocks in which some stages also open a leaf of the next branch, so
 // those leaves have two parents), and one frame of the booted game showing
-// that world's map (500 buttons and their roads).
+// that world's map (500 buttons and their roads), left alone and scrolling.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -70,7 +70,10 @@ nlohmann::json WorldJson() {
   return stages;
 }
 
-void BM_StageMapFrameWith500Buttons(benchmark::State& state) {
+// Boots the game, shows the 500-stage map and times its frames; `scroll`
+// moves the map by that many canvas units a frame, up and down along it,
+// as a dragging finger would (0: the map left alone).
+void MapFrames(benchmark::State& state, float scroll) {
   platform::Log::SetEcho(std::getenv("MM_ECHO") != nullptr);
   GameSettings s;
   s.dataDir = "/tmp/mm-bench-stage-map";
@@ -116,9 +119,34 @@ void BM_StageMapFrameWith500Buttons(benchmark::State& state) {
     return;
   }
   game.engine().Advance(1);
-  for (auto _ : state) game.engine().Step(1.0 / 60);
-  state.counters["buttons"] = static_cast<double>(StageMap::WorldBuilder::instance->dictionaryStageButtons.size());
+  StageMap::WorldBuilder* map = StageMap::WorldBuilder::instance.get();
+  float direction = 1;
+  for (auto _ : state) {
+    if (scroll != 0 && map->rect) {
+      const float before = map->rect->anchoredPosition.y;
+      map->rect->anchoredPosition.y += direction * scroll;
+      map->ClampMap();
+      if (map->rect->anchoredPosition.y == before) direction = -direction;  // an end of the map: back
+    }
+    game.engine().Step(1.0 / 60);
+  }
+  state.counters["buttons"] = static_cast<double>(map->dictionaryStageButtons.size());
 }
-BENCHMARK(BM_StageMapFrameWith500Buttons)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_StageMapFrameWith500Buttons(benchmark::State& state) { MapFrames(state, 0); }
+void BM_StageMapScrollingFrameWith500Buttons(benchmark::State& state) { MapFrames(state, 24); }
+// A fixed number of frames (ten seconds of the map, left alone or dragged
+// along at 1,440 units a second), so that every repetition measures the
+// same frames.
+BENCHMARK(BM_StageMapFrameWith500Buttons)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StageMapScrollingFrameWith500Buttons)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -235,6 +235,7 @@ void Engine::Destroy(Component* c) {
     if (it->get() == c) {
       componentGraveyard_.push_back(std::move(*it));
       list.erase(it);
+      ++o->componentsVersion_;
       break;
     }
 }
@@ -291,6 +292,7 @@ void Engine::DestroyComponents(const std::vector<Component*>& comps) {
     Component* c = comps[i];
     if (lives[i].expired() || c->destroyed_) continue;
     c->destroyed_ = true;
+    if (c->object_) ++c->object_->componentsVersion_;
     if (c->awoken_) c->RunStep("OnDestroy", &Component::OnDestroy);
     c->life_.reset();
     scheduler_.StopOwnedBy(c);
@@ -580,6 +582,44 @@ void Engine::RunStarts() {
   }
 }
 
+void Engine::RunComponentStep(StepKind kind) {
+  if (stepListsGeneration_ != componentsGeneration_ || stepListsStale_) {
+    const uint8_t idle[] = {Component::kIdleUpdate, Component::kIdleFixedUpdate, Component::kIdleLateUpdate};
+    for (int k = 0; k < 3; ++k) {
+      stepLists_[k].clear();
+      for (Component* c : components_)
+        if (c && !(c->idleSteps_ & idle[k])) stepLists_[k].push_back(c);
+    }
+    stepListsGeneration_ = componentsGeneration_;
+    stepListsStale_ = false;
+  }
+  // Components added during the pass wait for the next one; one destroyed
+  // during it stays readable to the end of the frame and is skipped.
+  const std::vector<Component*>& list = stepLists_[kind];
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c->started_) continue;
+    switch (kind) {
+      case kUpdateStep:
+        if (!c->enabledCalled_) continue;
+        c->RunStep("Update", &Component::Update);
+        if (c->idleSteps_ & Component::kIdleUpdate) stepListsStale_ = true;
+        break;
+      case kFixedUpdateStep:
+        if (!c->IsActiveAndEnabled()) continue;
+        c->RunStep("FixedUpdate", &Component::FixedUpdate);
+        if (c->idleSteps_ & Component::kIdleFixedUpdate) stepListsStale_ = true;
+        break;
+      case kLateUpdateStep:
+        if (!c->enabledCalled_) continue;
+        c->RunStep("LateUpdate", &Component::LateUpdate);
+        if (c->idleSteps_ & Component::kIdleLateUpdate) stepListsStale_ = true;
+        break;
+    }
+  }
+}
+
 void Engine::Step(double dt) {
   ++frame_;
   time_ += dt;
@@ -594,23 +634,13 @@ void Engine::Step(double dt) {
     fixedTime_ += fixedDeltaTime();
     ++ticks;
     RunStarts();
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->IsActiveAndEnabled()) c->RunStep("FixedUpdate", &Component::FixedUpdate);
-    }
+    RunComponentStep(kFixedUpdateStep);
     scheduler_.RunFixedTick();
   }
   if (ticks == 10) fixedTime_ = time_;
 
   RunStarts();
-  {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->enabledCalled_) c->RunStep("Update", &Component::Update);
-    }
-  }
+  RunComponentStep(kUpdateStep);
   for (size_t i = 0; i < delayedDestroys_.size(); ++i)
     if (delayedDestroys_[i].due <= time_ + 1e-7) {
       if (Object* o = delayedDestroys_[i].target.get()) Destroy(o);
@@ -620,13 +650,7 @@ void Engine::Step(double dt) {
   RunInvokes();
   scheduler_.RunFrameWaits();
   for (auto& s : systems_) RunGuarded("a system's animation step", {}, [&] { s->Animate(); });
-  {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->enabledCalled_) c->RunStep("LateUpdate", &Component::LateUpdate);
-    }
-  }
+  RunComponentStep(kLateUpdateStep);
   scheduler_.RunEndOfFrame();
   ProgressSceneOps();
   RunStarts();  // a scene activated this frame is started before it is drawn

@@ -180,6 +180,10 @@ class Engine {
   std::unique_ptr<Object> Detach(Object* obj);
   Object* CloneTree(const Object& src, Object* parent, Scene* scene, CloneMap& map);
   void RunStarts();
+  // One per-frame step (Update, FixedUpdate or LateUpdate) of the listed
+  // components, in creation order.
+  enum StepKind { kUpdateStep, kFixedUpdateStep, kLateUpdateStep };
+  void RunComponentStep(StepKind kind);
   void RunInvokes();
   void ProgressSceneOps();
   void ActivateScene(AsyncOp& op);
@@ -194,6 +198,12 @@ class Engine {
   std::vector<Component*> components_;   // slots; null once destroyed
   // Bumped whenever components_ changes; the by-type lists follow it.
   uint64_t componentsGeneration_ = 0;
+  // Per step, the components that may have work in it: all but those whose
+  // type was found not to override the step (the default ran). Made again
+  // from components_ after a change there or once a default has run.
+  std::vector<Component*> stepLists_[3];
+  uint64_t stepListsGeneration_ = ~uint64_t{0};
+  bool stepListsStale_ = false;
   struct TypeList {
     uint64_t generation = ~uint64_t{0};
     std::vector<std::pair<Component*, void*>> items;  // the component and the same object as the type

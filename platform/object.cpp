@@ -124,6 +124,7 @@ void Object::Attach(std::unique_ptr<Component> c) {
     return;
   }
   components_.push_back(std::move(c));
+  ++componentsVersion_;
   if (isTemplate()) return;
   engine_->Register(raw);
   if (activeInHierarchy()) engine_->QueueAwake(raw);

@@ -9,6 +9,7 @@
 //   Update / FixedUpdate / LateUpdate   while active and enabled
 //   OnDisable  each time it stops being active and enabled (also on destroy)
 //   OnDestroy  when it or its object is destroyed, or its scene unloaded
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ class Engine;
 class Object;
 class Scene;
 class Component;
+class RectTransform;
+class Button;
+class Graphic;
 
 // Maps template objects and components to their copies while cloning.
 struct CloneMap {
@@ -74,9 +78,11 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // The defaults note that this component has nothing to do in the step,
+  // so the frame loop stops calling it there. An override never calls them.
+  virtual void Update() { idleSteps_ |= kIdleUpdate; }
+  virtual void FixedUpdate() { idleSteps_ |= kIdleFixedUpdate; }
+  virtual void LateUpdate() { idleSteps_ |= kIdleLateUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -94,6 +100,7 @@ class Component {
     }
   }
   void StepFailed(const char* step) noexcept;  // inside a catch: logs the exception
+  static constexpr uint8_t kIdleUpdate = 1, kIdleFixedUpdate = 2, kIdleLateUpdate = 4;
   Object* object_ = nullptr;
   std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
   std::unordered_map<std::string, std::function<void()>> methods_;
@@ -104,6 +111,7 @@ class Component {
   bool startQueued_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyed_ = false;
+  uint8_t idleSteps_ = 0;  // kIdle* bits: steps the component does not override
 
  public:
   std::weak_ptr<Lifetime> LifeToken() const { return life_; }
@@ -212,6 +220,20 @@ class Object {
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   Ref<Object> SelfRef() const { return Ref<Object>(const_cast<Object*>(this), life_); }
+  // Changes whenever a component is added or destroyed.
+  uint64_t componentsVersion() const { return componentsVersion_; }
+
+  // The object's UI components by role, as the painter and RectTransform::Of
+  // use them: found once (platform/ui.cpp, UiPartsOf) and again only after
+  // the components changed, so a large screen is not searched by cast on
+  // every frame.
+  struct UiParts {
+    uint64_t version = ~uint64_t{0};
+    RectTransform* rect = nullptr;
+    Button* button = nullptr;
+    std::vector<Graphic*> graphics;
+  };
+  UiParts& uiParts() const { return uiParts_; }
 
  private:
   friend class Engine;
@@ -242,6 +264,8 @@ class Object {
   Vec3 localPosition_{};
   Vec3 localScale_{1, 1, 1};
   float localRotation_ = 0;
+  uint64_t componentsVersion_ = 0;
+  mutable UiParts uiParts_;
   std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
 };
 

@@ -4,6 +4,25 @@
 
 namespace platform {
 
+const Object::UiParts& UiPartsOf(const Object& o) {
+  Object::UiParts& parts = o.uiParts();
+  if (parts.version == o.componentsVersion()) return parts;
+  parts.rect = nullptr;
+  parts.button = nullptr;
+  parts.graphics.clear();
+  for (const auto& c : o.components()) {
+    if (c->destroyed()) continue;
+    Component* raw = c.get();
+    if (!parts.rect) parts.rect = dynamic_cast<RectTransform*>(raw);
+    if (!parts.button) parts.button = dynamic_cast<Button*>(raw);
+    if (auto* g = dynamic_cast<Graphic*>(raw)) parts.graphics.push_back(g);
+  }
+  parts.version = o.componentsVersion();
+  return parts;
+}
+
+RectTransform* RectTransform::Of(const Object& o) { return UiPartsOf(o).rect; }
+
 Rect RectTransform::CanvasRect() const {
   Rect p{0, 0, kCanvasWidth, kCanvasHeight};
   if (Object* parent = object().parent())

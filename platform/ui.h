@@ -24,6 +24,11 @@ class RectTransform : public ComponentOf<RectTransform> {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition{};
   Vec2 sizeDelta{100, 100};
+  // A promise that every descendant's rectangle stays inside this one grown
+  // by this many canvas units on each side (negative: no promise). The
+  // painter then leaves the whole subtree unvisited while the grown
+  // rectangle lies far off the canvas, as it leaves out a single graphic.
+  float childrenInside = -1;
 
   // Rectangle in canvas units, computed through the parents' rectangles.
   Rect CanvasRect() const;
@@ -39,7 +44,9 @@ class RectTransform : public ComponentOf<RectTransform> {
     anchoredPosition = position;
     sizeDelta = size;
   }
-  static RectTransform* Of(const Object& o) { return o.GetComponent<RectTransform>(); }
+  // The object's first rectangle (what GetComponent finds), through the
+  // object's cached UI parts.
+  static RectTransform* Of(const Object& o);
 };
 
 // Root of a UI tree. Higher sortOrder paints on top.
@@ -130,5 +137,10 @@ class InputField : public ComponentOf<InputField> {
 
 // Creates a UI object with a rectangle under parent.
 Object* CreateUIObject(Engine& e, const std::string& name, Object* parent);
+
+// The object's UI parts, found again only after its components changed:
+// its first rectangle and first button (as GetComponent would find them)
+// and its graphics in component order.
+const Object::UiParts& UiPartsOf(const Object& o);
 
 }  // namespace platform

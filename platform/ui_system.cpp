@@ -26,13 +26,13 @@ std::vector<CanvasRoot> Canvases(const Engine& e) {
 
 void HitTree(const Object& o, Vec2 p, Object*& best) {
   if (!o.activeSelf() || o.destroyed()) return;
-  if (auto* rt = RectTransform::Of(o)) {
-    for (auto& c : o.components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (g && g->enabled() && !g->destroyed() && g->raycastTarget && rt->CanvasRect().Contains(p))
+  const Object::UiParts& parts = UiPartsOf(o);
+  if (RectTransform* rt = parts.rect)
+    for (Graphic* g : parts.graphics)
+      if (g->enabled() && !g->destroyed() && g->raycastTarget && rt->CanvasRect().Contains(p)) {
         best = const_cast<Object*>(&o);
-    }
-  }
+        break;
+      }
   for (size_t i = 0; i < o.childCount(); ++i) HitTree(*o.child(i), p, best);
 }
 }  // namespace
@@ -55,21 +55,24 @@ bool FarOffCanvas(const Rect& r) {
 void UISystem::PaintTree(const Object& o, DrawList& out, Object* pressed, const Rect& parent,
                          const Button* button) const {
   if (!o.activeSelf() || o.destroyed()) return;
-  if (const Button* own = o.GetComponent<Button>()) button = own;
-  Color tint{1, 1, 1, 1};
-  if (button) {
-    if (!button->interactable) tint = {0.7f, 0.7f, 0.7f, 1};
-    else if (&button->object() == pressed) tint = {0.85f, 0.85f, 0.85f, 1};
-  }
+  // The object's parts are looked up once, not cast for on every frame.
+  const Object::UiParts& parts = UiPartsOf(o);
+  if (parts.button) button = parts.button;
   // Children of an object without a rectangle lie in the whole canvas.
   Rect r{0, 0, kCanvasWidth, kCanvasHeight};
-  if (auto* rt = RectTransform::Of(o)) {
+  if (const RectTransform* rt = parts.rect) {
     r = rt->RectWithin(parent);
-    if (!FarOffCanvas(r))
-      for (auto& c : o.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (g && g->enabled() && !g->destroyed()) g->Paint(out, r, tint);
+    if (const float m = rt->childrenInside; m >= 0 && FarOffCanvas({r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m}))
+      return;  // every graphic below lies inside: each of them would be left out
+    if (!parts.graphics.empty() && !FarOffCanvas(r)) {
+      Color tint{1, 1, 1, 1};
+      if (button) {
+        if (!button->interactable) tint = {0.7f, 0.7f, 0.7f, 1};
+        else if (&button->object() == pressed) tint = {0.85f, 0.85f, 0.85f, 1};
       }
+      for (const Graphic* g : parts.graphics)
+        if (g->enabled() && !g->destroyed()) g->Paint(out, r, tint);
+    }
   }
   for (size_t i = 0; i < o.childCount(); ++i) PaintTree(*o.child(i), out, pressed, r, button);
 }

@@ -55,7 +55,8 @@ void TopBar::UpdateTopBar(const TopBarPrefs& p) {
     SetActive(avatar, p.displayAvatar);
     SetActive(nameText, p.displayName);
   }
-  SetActive(worldText, p.displayWorld);
+  worldWanted_ = p.displayWorld;
+  SetActive(worldText, p.displayWorld && !alertTextShowing());
   SetActive(progress, p.displayProgress);
   SetActive(lives, p.displayLives);
   SetActive(stageIndicator, p.displayStage);
@@ -103,11 +104,12 @@ Routine TopBar::animateAlert(std::string text) {
     if (showBooksInBackpack) showBooksInBackpack();
   }
   if (barBackground) barBackground->color = kAlertColor;
-  if (alertText) alertText->color = kAlertColor;
+  if (alertText) alertText->color = kAlertTextColor;
   while (true) {
     if (!showAlert) co_return;
     SetActive(nameText, false);
     SetActive(avatar, false);
+    SetActive(worldText, false);  // the alert is written where the title stands
     SetActive(alertText, true);
     if (!alertText) co_return;
     alertText->text.clear();
@@ -136,6 +138,7 @@ void TopBar::RemoveAlert() {
   SetActive(nameText, true);
   SetActive(avatar, true);
   SetActive(alertText, false);
+  SetActive(worldText, worldWanted_);
 }
 
 void TopBar::AddHearts(int n) { StartRoutine(Hearts(n)); }

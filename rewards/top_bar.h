@@ -19,6 +19,9 @@ class TopBar : public platform::ComponentOf<TopBar> {
   static inline platform::Ref<TopBar> instance;
   static inline const platform::Color kAlertColor = platform::Color::Rgb(255, 185, 11);
   static inline const platform::Color kBarColor{0, 0, 0, 138.f / 255.f};
+  // The alert's words in dark ink on the golden bar (in the bar's own
+  // colour they could not be seen).
+  static inline const platform::Color kAlertTextColor = platform::Color::Rgb(51, 51, 77);
 
   platform::Ref<platform::Object> muteBtn, raisedMuteBtn, backBtn, raisedBackBtn, storeBtn, bagBtn;
   platform::Ref<platform::Image> backImage, raisedBackImage;  // the back buttons' icons
@@ -62,6 +65,7 @@ class TopBar : public platform::ComponentOf<TopBar> {
  private:
   platform::Routine Hearts(int n);
   bool alertTextShowing() const;
+  bool worldWanted_ = false;  // the screen's prefs show the world title (the alert stands in its place)
 };
 
 // Builds the top bar's canvas in the base scene and connects it to the

@@ -37,6 +37,15 @@ Object* AddArtLayer(Object* parent, const std::string& name, const std::string& 
   return o;
 }
 
+Image* AddPicture(Object* parent, const std::string& name, const std::string& picture, Vec2 anchor, Vec2 position,
+                  Vec2 size, int side) {
+  Object* o = MakeBox(parent, name, anchor, position, size);
+  auto* image = o->AddComponent<Image>();
+  image->sprite = picture.empty() ? nullptr : LoadSpriteResource(picture, side);
+  image->raycastTarget = false;
+  return image;
+}
+
 Panel* AddPanel(Object* o, Color color, float radius) {
   auto* p = o->AddComponent<Panel>();
   p->color = color;

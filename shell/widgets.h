@@ -33,6 +33,10 @@ platform::Panel* AddPanel(platform::Object* o, platform::Color color, float radi
 // A full-screen picture (a 1920 x 1080 SVG drawn at the canvas's size) that
 // lets touches through; null, and nothing added, when the picture is missing.
 platform::Object* AddArtLayer(platform::Object* parent, const std::string& name, const std::string& picture);
+// A picture in a box that lets touches through, rasterised about `side`
+// pixels across; an empty name leaves it without a sprite (set later).
+platform::Image* AddPicture(platform::Object* parent, const std::string& name, const std::string& picture,
+                            platform::Vec2 anchor, platform::Vec2 position, platform::Vec2 size, int side = 256);
 platform::Text* AddText(platform::Object* o, const std::string& text, float size,
                         platform::Color color = Palette::Ink, platform::TextAlign align = platform::TextAlign::Center);
 // A rounded button with a text label child named "<name>Label".

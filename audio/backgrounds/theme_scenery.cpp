@@ -37,16 +37,17 @@ ThemeBackdrop BuildThemeBackdrop(Scene& scene, const std::string& theme) {
   bg->SetPosition({0, 0, 50});
   out.quad = bg->AddComponent<LayeredQuad>();
   out.quad->size = {1920.f / 108, 1080.f / 108};
+  // The far sky, the hills and the corner props never move apart here, so
+  // the theme art draws them as one picture (one full-screen blend a frame,
+  // not three); the clouds drift over it (they stay in the sky, clear of the
+  // hills and props).
   out.quad->material.layers = {
       {kFarLayer, LoadSpriteResource("ThemeArt/Backgrounds/" + theme, kBackdropSide)},
-      {kDriftLayer, LoadSpriteResource(SceneryLayerPath(theme, "drift"), kBackdropSide)},
-      {kHillsLayer, LoadSpriteResource(SceneryLayerPath(theme, "hills"), kBackdropSide)},
-      {kNearLayer, LoadSpriteResource(SceneryLayerPath(theme, "near"), kBackdropSide)}};
+      {kDriftLayer, LoadSpriteResource(SceneryLayerPath(theme, "drift"), kBackdropSide)}};
   out.parallax = bg->AddComponent<Parallax>();
   out.parallax->rend = MakeRef(static_cast<Component*>(out.quad));
-  // Nearest first; only the drifting layer moves by itself.
   out.parallax->parallaxDamp = 0.1f;
-  out.parallax->layers = {{kNearLayer}, {kHillsLayer}, {kDriftLayer, {0, 0}, true, {kBackdropDrift / 1920, 0}}, {kFarLayer}};
+  out.parallax->layers = {{kDriftLayer, {0, 0}, true, {kBackdropDrift / 1920, 0}}, {kFarLayer}};
   out.drift = bg->AddComponent<QuietDrift>();
   out.drift->onlyWhileWorldMoves = true;
   return out;

@@ -1,10 +1,11 @@
 #pragma once
-// A theme's layered scenery: the far layer (sky and what lies far off), a
-// drifting layer (clouds, motes, snow), the hills and the near props, from
-// the theme art (ThemeArt/Backgrounds/<theme> and ThemeArt/Scenery/<theme>/).
-// The mini-games paint all four on one quad behind their play, the drifting
-// layer drifting; the stage map paints the world's own props, the hills and
-// the clouds over its backdrop and slides them as the map scrolls.
+// A theme's layered scenery from the theme art: the far sky (and what lies
+// far off), a drifting layer (clouds, motes, snow), the hills and the near
+// props (ThemeArt/Backgrounds/<theme>, ThemeArt/Scenery/<theme>/). The
+// mini-games paint the still scene (far, hills and corner props, one
+// picture: they never move apart there) with the drifting layer over it;
+// the stage map paints the clouds, the hills and the world's own props over
+// its backdrop and slides them at their own depths as the map scrolls.
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +23,7 @@ inline constexpr const char* kDriftLayer = "_Drift";
 inline constexpr const char* kHillsLayer = "_Hills";
 inline constexpr const char* kNearLayer = "_Near";
 
-// Resource path of one of a theme's layers ("drift", "hills", "near").
+// Resource path of one of a theme's layers ("drift", "hills").
 std::string SceneryLayerPath(const std::string& theme, const std::string& layer);
 
 // Fills the layered surface on its own object with built-in pictures when
@@ -47,7 +48,7 @@ struct ThemeBackdrop {
 inline constexpr float kBackdropDrift = 3;
 
 // A mini-game's backdrop: one quad filling the camera's view at depth 50,
-// the theme's four layers, the drifting layer drifting while the rest of
+// the theme's still scene and its drifting layer, drifting while the rest of
 // the screen moves (QuietDrift::onlyWhileWorldMoves), so it adds no frames
 // to a screen that is otherwise still.
 ThemeBackdrop BuildThemeBackdrop(platform::Scene& scene, const std::string& theme);

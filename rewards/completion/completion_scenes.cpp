@@ -21,15 +21,6 @@ namespace {
 
 const char* kThemeMusic[] = {"MM_BEACH", "MM_MUD", "MM_WOOD", "MM_GENERICMOOR", "MM_CLOUD", "MM_SNOW"};
 
-Image* AddPicture(Object* parent, const std::string& name, const std::string& picture, Vec2 anchor, Vec2 pos,
-                  Vec2 size, int side = 512) {
-  Object* o = MakeBox(parent, name, anchor, pos, size);
-  auto* image = o->AddComponent<Image>();
-  image->sprite = LoadSpriteResource(picture, side);
-  image->raycastTarget = false;
-  return image;
-}
-
 // The mascot, living in the world far from any camera and shown on the
 // canvas through a view in the box given.
 Object* AddMascot(Scene& scene, Object* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
@@ -134,9 +125,9 @@ void BuildCompletion(Scene& scene) {
   const char* names[] = {"firstStar", "secondStar", "thirdStar"};
   for (int i = 0; i < 3; ++i) {
     const float x = -250.f + 250.f * i, y = i == 1 ? 120.f : 95.f;
-    Image* slot = AddPicture(card, std::string(names[i]) + "Slot", "Interface/star", {0.5f, 0.5f}, {x, y}, {200, 200});
+    Image* slot = AddPicture(card, std::string(names[i]) + "Slot", "Interface/star", {0.5f, 0.5f}, {x, y}, {200, 200}, 512);
     slot->color = Color{0.55f, 0.55f, 0.6f, 0.45f};
-    Image* gold = AddPicture(card, names[i], "Interface/star", {0.5f, 0.5f}, {x, y}, {220, 220});
+    Image* gold = AddPicture(card, names[i], "Interface/star", {0.5f, 0.5f}, {x, y}, {220, 220}, 512);
     gold->object().SetActive(false);
     *stars[i] = gold->object().SelfRef();
   }

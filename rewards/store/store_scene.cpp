@@ -26,15 +26,6 @@ namespace {
 // bag buttons) shows and works above an open overlay.
 constexpr float kBarHeight = 140;
 
-Image* AddPicture(Object* parent, const std::string& name, const std::string& picture, Vec2 anchor, Vec2 pos,
-                  Vec2 size) {
-  Object* o = MakeBox(parent, name, anchor, pos, size);
-  auto* image = o->AddComponent<Image>();
-  image->sprite = picture.empty() ? nullptr : LoadSpriteResource(picture, 256);
-  image->raycastTarget = false;
-  return image;
-}
-
 Text* Label(Object* parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 pos, Vec2 size,
             float fontSize, Color color = Palette::Ink) {
   return AddText(MakeBox(parent, name, anchor, pos, size), text, fontSize, color);

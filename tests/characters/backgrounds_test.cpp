@@ -162,22 +162,17 @@ TEST_F(BackgroundsTest, DriftStopsOnAScreenLeftAloneAndGoesOnAtTheNextTouch) {
 TEST_F(BackgroundsTest, AMiniGameBackdropDriftsOnlyWhileTheRestOfTheScreenMoves) {
   ThemeBackdrop b = BuildThemeBackdrop(*engine.sceneByName("World"), "sky");
   ASSERT_NE(b.quad, nullptr);
-  const char* expected[][2] = {{kFarLayer, "ThemeArt/Backgrounds/sky"},
-                               {kDriftLayer, "ThemeArt/Scenery/sky/drift"},
-                               {kHillsLayer, "ThemeArt/Scenery/sky/hills"},
-                               {kNearLayer, "ThemeArt/Scenery/sky/near"}};
-  ASSERT_EQ(b.quad->material.layers.size(), 4u);
-  for (size_t i = 0; i < 4; ++i) {  // painted far to near
+  // The still scene (sky, hills and corner props in one picture), the
+  // clouds over it.
+  const char* expected[][2] = {{kFarLayer, "ThemeArt/Backgrounds/sky"}, {kDriftLayer, "ThemeArt/Scenery/sky/drift"}};
+  ASSERT_EQ(b.quad->material.layers.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {  // painted far to near
     EXPECT_EQ(b.quad->material.layers[i].name, expected[i][0]);
     ASSERT_TRUE(b.quad->material.layers[i].sprite) << expected[i][1];
     EXPECT_EQ(b.quad->material.layers[i].sprite->name, expected[i][1]);
   }
   auto drift = [&] { return b.quad->material.Layer(kDriftLayer)->offset.x; };
-  auto still = [&] {
-    for (const char* l : {kFarLayer, kHillsLayer, kNearLayer})
-      if (b.quad->material.Layer(l)->offset.x != 0) return false;
-    return true;
-  };
+  auto still = [&] { return b.quad->material.Layer(kFarLayer)->offset.x == 0; };
   auto paint = [&] {
     DrawList d;
     world->PaintWorld(d);
@@ -191,7 +186,7 @@ TEST_F(BackgroundsTest, AMiniGameBackdropDriftsOnlyWhileTheRestOfTheScreenMoves)
   EXPECT_EQ(paint(), idle);
 
   // An option bobbing: the clouds drift at their rate (canvas units of the
-  // 1920-wide screen a second), the other layers stay.
+  // 1920-wide screen a second), the scene behind them stays.
   Object* option = engine.CreateObject("option");
   option->AddComponent<ShapeRenderer>()->size = {1, 1};
   auto clip = std::make_shared<AnimClip>();
@@ -225,7 +220,7 @@ TEST_F(BackgroundsTest, AMiniGameBackdropDriftsOnlyWhileTheRestOfTheScreenMoves)
   // A game changes the far picture (its theme art); the others stay.
   SetFarPicture(b.quad, Picture(64, 36));
   EXPECT_EQ(b.quad->material.Layer(kFarLayer)->sprite->rect.w, 64);
-  EXPECT_EQ(b.quad->material.Layer(kNearLayer)->sprite->name, "ThemeArt/Scenery/sky/near");
+  EXPECT_EQ(b.quad->material.Layer(kDriftLayer)->sprite->name, "ThemeArt/Scenery/sky/drift");
   SetFarPicture(b.quad, nullptr);  // no picture: keeps the one it has
   EXPECT_EQ(b.quad->material.Layer(kFarLayer)->sprite->rect.w, 64);
 }

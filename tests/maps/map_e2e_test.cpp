@@ -340,6 +340,39 @@ TEST_F(MapEndToEnd, TheCompletionScreenForEachResultAndATwelveStageMap) {
   ASSERT_TRUE(game->RunUntil([&] { return Map() && Map()->worldIsParsed && !game->Loaded("WorldSelect"); }));
   game->Run(1);
   EXPECT_EQ(Map()->dictionaryStageButtons.size(), 12u);
+  // Buttons and roads keep their parts inside the margin they promise the
+  // painter (which skips them whole far off the screen), also while the
+  // next stage hops and its glow breathes.
+  auto keepsInside = [&](platform::Object& o) {
+    const auto* r = platform::RectTransform::Of(o);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GE(r->childrenInside, 0.f) << o.name();
+    const platform::Rect own = r->CanvasRect();
+    const float m = r->childrenInside;
+    std::vector<platform::Object*> stack{&o};
+    while (!stack.empty()) {
+      platform::Object* c = stack.back();
+      stack.pop_back();
+      for (size_t i = 0; i < c->childCount(); ++i) stack.push_back(c->child(i));
+      const auto* rect = platform::RectTransform::Of(*c);
+      if (!rect) {  // paints nothing itself; what lay below it would be placed on the whole canvas
+        EXPECT_EQ(c->childCount(), 0u) << o.name() << " / " << c->name();
+        continue;
+      }
+      const platform::Rect at = rect->CanvasRect();
+      EXPECT_GE(at.x, own.x - m - 1e-3f) << o.name() << " / " << c->name();
+      EXPECT_GE(at.y, own.y - m - 1e-3f) << o.name() << " / " << c->name();
+      EXPECT_LE(at.x + at.w, own.x + own.w + m + 1e-3f) << o.name() << " / " << c->name();
+      EXPECT_LE(at.y + at.h, own.y + own.h + m + 1e-3f) << o.name() << " / " << c->name();
+    }
+  };
+  for (double t : {0.0, 0.35, 0.8}) {
+    if (t > 0) game->Run(t);
+    for (auto& [id, b] : Map()->dictionaryStageButtons) {
+      keepsInside(b->object());
+      for (auto& road : b->roads) keepsInside(road->object());
+    }
+  }
   EXPECT_EQ(MapButton("6")->parents, (std::vector<std::string>{"4", "5"}));
   EXPECT_EQ(GoldStars(*MapButton("1")), 2);
   EXPECT_FALSE(MapButton("8")->button->interactable);

@@ -1,7 +1,10 @@
 #include "world/stage_select/map_props.h"
 
+#include <algorithm>
+
 #include "audio/characters/character_view.h"
 #include "platform/animator.h"
+#include "rewards/top_bar.h"
 #include "shell/widgets.h"
 #include "world/stage_select/stage_button.h"
 #include "world/stage_select/world_map.h"
@@ -17,6 +20,14 @@ void MapProps::Start() {
 }
 
 void MapProps::LateUpdate() {
+  // The jar stands beside the world's name; the longer world-unlocked
+  // alert takes that room while it runs.
+  if (Object* v = jarView.get()) {
+    TopBar* bar = TopBar::instance.get();
+    const bool alert = bar && bar->alertText && bar->alertText->object().activeSelf();
+    const bool wanted = WorldBuilder::theme == "cave" && !alert;
+    if (v->activeSelf() != wanted) v->SetActive(wanted);
+  }
   if (placedAt_ < 0) {
     StageMap::WorldBuilder* map = StageMap::WorldBuilder::instance.get();
     if (!map || !map->worldIsParsed || map->dictionaryStageButtons.empty()) return;
@@ -30,6 +41,9 @@ void MapProps::LateUpdate() {
     // Over the button's top edge, moving with the map.
     const float side = b->rect->sizeDelta.x;
     Object* box = Lumora::UI::MakeBox(&b->object(), "positionMarker", {0.5f, 1}, {0, side * 0.4f}, {side, side});
+    // It stands up to 0.9 of a side above the button: the button's promise
+    // to the painter (its parts within a margin) grows to cover it.
+    if (b->rect->childrenInside >= 0) b->rect->childrenInside = std::max(b->rect->childrenInside, side * 0.9f);
     auto* view = box->AddComponent<CharacterView>();
     view->subject = marker;
     view->worldHeight = 3.1f;

@@ -6,6 +6,7 @@
 #include "platform/image.h"
 #include "shell/ui_route_controller.h"
 #include "shell/widgets.h"
+#include "world/map_screen.h"
 #include "world/stage_select/backdrop.h"
 #include "world/stage_select/drag_scroll.h"
 #include "world/stage_select/map_props.h"
@@ -18,15 +19,6 @@ using namespace platform;
 using namespace Lumora::UI;
 
 namespace {
-
-Image* AddPicture(Object* parent, const std::string& name, const std::string& picture, Vec2 anchor, Vec2 pos,
-                  Vec2 size, int side = 256) {
-  Object* o = MakeBox(parent, name, anchor, pos, size);
-  auto* image = o->AddComponent<Image>();
-  image->sprite = picture.empty() ? nullptr : LoadSpriteResource(picture, side);
-  image->raycastTarget = false;
-  return image;
-}
 
 // A stage: a glow ring, a round plate with the game's icon, the number on
 // a badge, a padlock, and three stars along the bottom edge. Sizes are
@@ -88,6 +80,7 @@ Object* RoadTemplate(Engine& e) {
   auto* surface = AddPanel(MakeFill(t, "surface"), Color::Rgb(236, 206, 150), 8);
   surface->raycastTarget = false;
   road->image = MakeRef(surface);
+  RectTransform::Of(*t)->childrenInside = 10;  // the verge reaches 5 past the road
   return t;
 }
 
@@ -112,18 +105,9 @@ void ScaleTemplate(Object& o, float factor) {
 
 void BuildStageSelect(Scene& scene) {
   Engine& e = *Engine::Current();
-  Object* canvas = MakeCanvas(scene, "StageSelectCanvas", 0);
-  canvas->SetTag("UIScreen");
-  auto* visit = canvas->AddComponent<StageSelectScreen>();
-  visit->prefs.displayWorld = true;
-  visit->prefs.displayMarbles = true;
-  visit->prefs.displayAvatar = true;
-  visit->prefs.displayName = true;
-  visit->prefs.displayStoreBtn = true;
-  visit->prefs.displayBagBtn = true;
-
-  Object* backdrop = MakeFill(canvas, "backdrop");
-  AddPanel(backdrop, Palette::Sky)->raycastTarget = false;
+  const MapScreen screen = MakeMapScreen<StageSelectScreen>(scene, "StageSelectCanvas", "backdrop");
+  Object* canvas = screen.canvas;
+  Object* backdrop = screen.sky;
   auto* backImage = MakeFill(backdrop, "backdropPicture")->AddComponent<Image>();
   backImage->preserveAspect = false;
   backImage->raycastTarget = false;
@@ -152,6 +136,10 @@ void BuildStageSelect(Scene& scene) {
   builder->worldScale = 0.8f;
   Object* button = StageButtonTemplate(e);
   ScaleTemplate(*button, builder->worldScale);
+  // The glow (also while it breathes), badge, padlock and stars reach at
+  // most 30 units past the button's edge: the painter skips whole buttons
+  // far off the screen.
+  RectTransform::Of(*button)->childrenInside = 50 * builder->worldScale;
   builder->stageButtonTemplate = button->SelfRef();
   builder->roadTemplate = RoadTemplate(e)->SelfRef();
 

@@ -15,6 +15,7 @@
 #include "service/progress_retry.h"
 #include "shell/page_visit.h"
 #include "shell/widgets.h"
+#include "world/map_screen.h"
 #include "world/stage_select/drag_scroll.h"
 #include "world/world_select/world_select.h"
 
@@ -24,15 +25,6 @@ using namespace platform;
 using namespace Lumora::UI;
 
 namespace {
-
-Image* AddPicture(Object* parent, const std::string& name, const std::string& picture, Vec2 anchor, Vec2 pos,
-                  Vec2 size, int side = 256) {
-  Object* o = MakeBox(parent, name, anchor, pos, size);
-  auto* image = o->AddComponent<Image>();
-  image->sprite = picture.empty() ? nullptr : LoadSpriteResource(picture, side);
-  image->raycastTarget = false;
-  return image;
-}
 
 Object* WorldButtonTemplate(Engine& e) {
   Object* t = e.CreateTemplate("WorldButton");
@@ -94,19 +86,11 @@ Object* WorldButtonTemplate(Engine& e) {
 
 void BuildWorldSelect(Scene& scene) {
   Engine& e = *Engine::Current();
-  Object* canvas = MakeCanvas(scene, "WorldSelectCanvas", 0);
-  canvas->SetTag("UIScreen");
-  auto* visit = canvas->AddComponent<PageVisit>();
-  visit->prefs.displayWorld = true;
-  visit->prefs.displayMarbles = true;
-  visit->prefs.displayAvatar = true;
-  visit->prefs.displayName = true;
-  visit->prefs.displayStoreBtn = true;
-  visit->prefs.displayBagBtn = true;
-  visit->prefs.useLogoutIcon = true;
+  const MapScreen screen = MakeMapScreen<PageVisit>(scene, "WorldSelectCanvas", "background");
+  Object* canvas = screen.canvas;
+  screen.visit->prefs.useLogoutIcon = true;
 
-  Object* bg = MakeFill(canvas, "background");
-  AddPanel(bg, Palette::Sky)->raycastTarget = false;
+  Object* bg = screen.sky;
   AddPanel(MakeBox(bg, "sun", {1, 1}, {-180, -240}, {200, 200}), Palette::Sun, 100)->raycastTarget = false;
   // Clouds drift slowly on their own (two canvas units a second, so the
   // screen changes only twice a second) while the child uses the screen,

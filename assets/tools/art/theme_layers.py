@@ -1,8 +1,9 @@
 """The themes' layered scenery (1920 x 1080 each): a far layer (sky, sun and
 what lies far off; opaque), a drifting layer (clouds, motes, snow), a middle
-layer of hills and a near layer of props. The mini-games paint them over one
-another and let the drifting layer drift; the stage map slides them at their
-own depths as the map scrolls.
+layer of hills and a near layer of props. The mini-games show the far, hills
+and near layers as one still picture with the drifting layer over it; the
+stage map slides its hills and the world's props at their own depths as the
+map scrolls.
 
 Every layer but the far one repeats sideways: outlines are sums of sines with
 a whole number of waves across the picture, and a shape that crosses an edge
@@ -65,10 +66,17 @@ def _sky(svg, top, bottom):
 # --- far: the sky and what lies far off (the mini-games' backgrounds) ---------------
 
 def far(theme, kind="game"):
-    """kind "game": a mini-game's far layer (ThemeArt/Backgrounds);
-    "map": the stage map's, a calmer sky (ThemeArt/StageBackdrops)."""
+    """kind "game": a mini-game's scene behind its drifting clouds
+    (ThemeArt/Backgrounds): the far layer with the theme's hills and its
+    corner props drawn over it. They never move apart in a mini-game, so
+    they are one picture there (one full-screen blend a frame rather than
+    three). "map": the stage map's far layer alone, a calmer sky
+    (ThemeArt/StageBackdrops); its hills and props slide over it."""
     svg = Svg(W, H, f"far-{kind}-{theme}")
     globals()[f"_far_{theme}"](svg, kind == "map")
+    if kind == "game":
+        globals()[f"_hills_{theme}"](svg)
+        _near(svg, theme)
     return svg.text()
 
 
@@ -241,8 +249,7 @@ NEAR = {
 }
 
 
-def near(theme):
-    svg = Svg(W, H, f"near-{theme}")
+def _near(svg, theme):
     for i, (fn, x, y, s) in enumerate(NEAR[theme]):
         kw = {}
         if theme == "winter" and fn is props.pine:
@@ -250,7 +257,6 @@ def near(theme):
         if theme == "cave" and fn is props.mushroom:
             kw["glow"] = True
         _prop(svg, fn, x, y, s, f"near-{theme}-{i}", **kw)
-    return svg.text()
 
 
 # --- the stage map's near layer: one world's props along the bottom ------------------------
@@ -290,6 +296,5 @@ def pictures():
         yield f"ThemeArt/StageBackdrops/{theme}", far(theme, "map")
         yield f"ThemeArt/Scenery/{theme}/drift", drift(theme)
         yield f"ThemeArt/Scenery/{theme}/hills", hills(theme)
-        yield f"ThemeArt/Scenery/{theme}/near", near(theme)
     for world in range(1, 26):
         yield f"ThemeArt/WorldScenery/world{world:02d}", world_strip(world, THEMES[(world - 1) % len(THEMES)])
