@@ -45,11 +45,8 @@ class SecretServiceTest : public ::testing::Test {
     script << "export HOME='" << h.string() << "' XDG_DATA_HOME='" << (h / "data").string() << "' XDG_CONFIG_HOME='"
            << (h / "config").string() << "' XDG_RUNTIME_DIR='" << (h / "run").string() << "'\n"
            << "printf 'keyring-password' | '" << daemon_ << "' --unlock --components=secrets --daemonize >/dev/null\n"
-           // The daemon makes the login keyring after it has gone to the
-           // background and announces nothing when it has: the steps poll
-           // for the file (up to 20 s).
-           << "i=0; while [ ! -f '" << (h / "data" / "keyrings" / "login.keyring").string()
-           << "' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+           // The daemon may publish its login keyring after it has gone to
+           // the background: the steps wait for the bus to show it.
            << "'" << probe_ << "' wait-ready\n";
     for (size_t i = 0; i < steps.size(); ++i)
       script << "'" << probe_ << "' " << steps[i] << " > '" << (tmp / ("out" + std::to_string(i))).string()

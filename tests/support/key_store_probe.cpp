@@ -4,17 +4,82 @@
 //   key-store-probe protect FILE USER PW  writes a protected sign-in file
 //   key-store-probe read FILE             prints the file's user name
 //   key-store-probe wait-ready            waits (up to 20 s) until the daemon
-//                                         answers lookups; prints "ready"
+//                                         serves a default collection; "ready"
 // The fingerprint is a SHA-256 of the key, never the key.
-#include <chrono>
 #include <iostream>
-#include <thread>
 
+#include <gio/gio.h>
 #include <openssl/sha.h>
 
 #include "accounts/encryption.h"
 #include "accounts/sign_in_file.h"
 #include "platform/key_store.h"
+
+namespace {
+
+constexpr const char* kService = "org.freedesktop.secrets";
+
+// True when the Secret Service is on the bus and names a default
+// collection (asked without starting a daemon).
+bool HasDefaultCollection(GDBusConnection* bus) {
+  GVariant* answer = g_dbus_connection_call_sync(
+      bus, kService, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias",
+      g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, nullptr);
+  if (!answer) return false;
+  const gchar* path = nullptr;
+  g_variant_get(answer, "(&o)", &path);
+  const bool found = path && std::string(path) != "/";
+  g_variant_unref(answer);
+  return found;
+}
+
+// Waits until a just-started keyring daemon serves its default collection:
+// checked again whenever the bus says the service's name changed owner or
+// the service signals anything, for at most `seconds`.
+bool WaitForDefaultCollection(unsigned seconds, std::string& why) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    why = error ? error->message : "no session bus";
+    if (error) g_error_free(error);
+    return false;
+  }
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);  // the subscriptions below deliver here
+  bool woken = false, late = false;
+  auto wake = +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+  };
+  const guint owner = g_dbus_connection_signal_subscribe(bus, "org.freedesktop.DBus", "org.freedesktop.DBus",
+                                                         "NameOwnerChanged", "/org/freedesktop/DBus", kService,
+                                                         G_DBUS_SIGNAL_FLAGS_NONE, wake, &woken, nullptr);
+  const guint service = g_dbus_connection_signal_subscribe(bus, kService, nullptr, nullptr, nullptr, nullptr,
+                                                           G_DBUS_SIGNAL_FLAGS_NONE, wake, &woken, nullptr);
+  GSource* bound = g_timeout_source_new_seconds(seconds);
+  g_source_set_callback(
+      bound, +[](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &late, nullptr);
+  g_source_attach(bound, context);
+  bool ready = false;
+  while (!(ready = HasDefaultCollection(bus)) && !late) {
+    woken = false;
+    while (!woken && !late) g_main_context_iteration(context, TRUE);
+  }
+  if (!ready) why = "the Secret Service named no default collection within " + std::to_string(seconds) + " s";
+  g_source_destroy(bound);
+  g_source_unref(bound);
+  g_dbus_connection_signal_unsubscribe(bus, owner);
+  g_dbus_connection_signal_unsubscribe(bus, service);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  g_object_unref(bus);
+  return ready;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
@@ -22,20 +87,12 @@ int main(int argc, char** argv) {
   std::shared_ptr<platform::SecretServiceStore> store = platform::MakeSecretServiceStore(10);
   std::string why;
   if (cmd == "wait-ready") {
-    // A daemon that has just written its login keyring may not answer on
-    // the bus yet; the steps after this one need it answering. It announces
-    // nothing when it starts to, so this polls.
-    platform::KeyLookup k;
-    for (int i = 0; i < 200; ++i) {
-      k = store->Find("availability-probe");
-      if (k.key || k.missing) {
-        std::cout << "ready\n";
-        return 0;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!WaitForDefaultCollection(20, why)) {
+      std::cout << "not ready: " << why << "\n";
+      return 1;
     }
-    std::cout << "not ready: " << k.error << "\n";
-    return 1;
+    std::cout << "ready\n";
+    return 0;
   }
   if (!store->Available(&why)) {
     std::cout << "unavailable: " << why << "\n";
@@ -44,13 +101,6 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   if (cmd == "find" || cmd == "create") {
     platform::KeyLookup k = cmd == "find" ? store->Find(argv[2]) : store->FindOrCreate(argv[2]);
-    // A keyring daemon just started may not have published its login
-    // keyring yet: a creation tries again for a few seconds (polling: the
-    // daemon announces nothing when it has).
-    for (int i = 0; cmd == "create" && !k.key && !k.missing && k.error.find("does not exist") != std::string::npos && i < 50; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      k = store->FindOrCreate(argv[2]);
-    }
     if (k.missing) {
       std::cout << "missing\n";
       return 0;
